@@ -1,0 +1,152 @@
+#include "net/text.h"
+
+#include <cstdint>
+
+namespace tarnelo {
+namespace {
+
+bool startsWithBlank(std::string_view text, std::size_t pos, std::size_t& length) {
+    if (pos < text.size() && text[pos] == ' ') {
+        length = 1;
+        return true;
+    }
+    if (text.substr(pos, kFullWidthSpace.size()) == kFullWidthSpace) {
+        length = kFullWidthSpace.size();
+        return true;
+    }
+    return false;
+}
+
+bool endsWithBlank(std::string_view text, std::size_t end, std::size_t& length) {
+    if (end >= 1 && text[end - 1] == ' ') {
+        length = 1;
+        return true;
+    }
+    if (end >= kFullWidthSpace.size() &&
+        text.substr(end - kFullWidthSpace.size(), kFullWidthSpace.size()) == kFullWidthSpace) {
+        length = kFullWidthSpace.size();
+        return true;
+    }
+    return false;
+}
+
+// Length of the valid UTF-8 sequence starting at pos, or 0 when the bytes there are invalid.
+std::size_t validSequenceLength(std::string_view s, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = byte(pos);
+    std::size_t length = 0;
+    std::uint32_t minimum = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (pos + length > s.size()) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string trimBlanks(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    std::size_t length = 0;
+    while (begin < end && startsWithBlank(text, begin, length)) {
+        begin += length;
+    }
+    while (end > begin && endsWithBlank(text.substr(0, end), end, length)) {
+        end -= length;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string removeBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    while (pos < text.size()) {
+        if (startsWithBlank(text, pos, length)) {
+            pos += length;
+        } else {
+            out.push_back(text[pos++]);
+        }
+    }
+    return out;
+}
+
+bool containsText(std::string_view text, std::string_view word) {
+    return text.find(word) != std::string_view::npos;
+}
+
+std::string utf8ToLocalText(std::string_view bytes) {
+    const std::size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos) {
+        bytes = bytes.substr(0, nul);
+    }
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t length = validSequenceLength(bytes, pos);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            ++pos;
+        } else {
+            out.append(bytes.substr(pos, length));
+            pos += length;
+        }
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = validSequenceLength(bytes, pos);
+        if (length == 0) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
+std::string percentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                                (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
+                                b == '~';
+        if (unreserved) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0x0F]);
+        }
+    }
+    return out;
+}
+
+}  // namespace tarnelo
