@@ -10,6 +10,7 @@ packages=(
     libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth x11-utils xdotool imagemagick trayer fonts-wqy-microhei
+    python3-xlrd libreoffice-core-nogui libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,0 +1,50 @@
+#pragma once
+// The one routine that talks HTTP: one request, one response, no state kept between calls
+// apart from the process-wide cookie store.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace tarnelo {
+
+inline constexpr std::chrono::milliseconds kHttpConnectTimeout{10'000};
+inline constexpr std::chrono::milliseconds kHttpRequestTimeout{60'000};
+inline constexpr std::size_t kHttpMaxBodyBytes = 16 * 1024 * 1024;
+
+inline constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+struct HttpRequest {
+    std::string url;                     // scheme optional (plain HTTP when absent)
+    int method = 0;                      // 0 GET, 1 POST, 2 HEAD; anything else is GET
+    std::string postText;                // body for POST/HEAD when postBytes is empty
+    std::optional<std::string> cookies;  // supplied (even empty): own cookies, store off
+    std::string extraHeaders;            // header lines joined by "\r\n", no final break
+    bool noRedirect = false;
+    std::string postBytes;  // body bytes; wins over postText
+    std::string proxy;      // "host:port"; empty means direct
+
+    // Limits; tests inject short ones.
+    std::chrono::milliseconds connectTimeout = kHttpConnectTimeout;
+    std::chrono::milliseconds requestTimeout = kHttpRequestTimeout;
+    std::size_t maxBodyBytes = kHttpMaxBodyBytes;
+};
+
+struct HttpResponse {
+    // The body exactly as received; empty when no request could be made, when a limit
+    // was hit, or when the transfer failed.
+    std::string body;
+    // The output values exist only when the exchange got as far as the response
+    // headers; otherwise the caller's own values stay untouched.
+    std::optional<std::string> headers;          // raw block, "Set-Cookie" normalised
+    std::optional<std::string> returnedCookies;  // "a=1; b=2"
+    std::optional<std::string> cookies;          // merged, only when the request supplied cookies
+};
+
+HttpResponse httpFetch(const HttpRequest& request);
+
+// A plain GET; the body taken as text up to the first NUL.
+std::string httpGetText(const std::string& url);
+
+}  // namespace tarnelo
