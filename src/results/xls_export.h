@@ -1,0 +1,48 @@
+#pragma once
+// Saving the shown result rows as an Excel 97-2003 workbook (.xls).
+//
+// The workbook has the sheets "Sheet1", "Sheet2", "Sheet3"; Sheet1 carries the seven column
+// titles in row 1 and one text row per result row below it. The file is written beside the
+// target under a temporary name and renamed into place, so a failed export never leaves a
+// half-written file and never destroys the file it was to replace.
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnelo {
+
+enum class ExportStatus {
+    Ok,            // "恭喜您，导出成功！"
+    CannotCreate,  // "数据库连接失败！": the file cannot be created in the chosen folder
+    WriteFailed,   // "导出数据失败！": writing or renaming into place failed
+    TooManyRows,   // more data rows than a sheet holds; nothing written
+    CellTooLong,   // a cell longer than a cell holds; nothing written
+};
+
+struct ExportOutcome {
+    ExportStatus status = ExportStatus::Ok;
+    std::string message;  // the user-facing text for every status, UTF-8
+};
+
+inline constexpr std::size_t kMaxExportRows = 65535;       // data rows below the title row
+inline constexpr std::size_t kMaxExportCellUnits = 32767;  // UTF-16 code units per cell
+
+inline constexpr const char* kExportOkMessage = "恭喜您，导出成功！";
+inline constexpr const char* kExportCannotCreateMessage = "数据库连接失败！";
+inline constexpr const char* kExportWriteFailedMessage = "导出数据失败！";
+
+using ExportRow = std::array<std::string, 7>;
+using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// Writes `rows` (seven UTF-8 cells each, in column order, sequence numbers included) as text
+// cells under the title row of Sheet1 and replaces `file` with the result. Cell texts are
+// written as they are: quotes, commas, line breaks and any character. `progress`, when set,
+// is called as rows are prepared, ending with (total, total).
+ExportOutcome exportWorkbook(const std::filesystem::path& file, const std::vector<ExportRow>& rows,
+                             const ExportProgress& progress = {});
+
+}  // namespace tarnelo
