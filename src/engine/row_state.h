@@ -1,0 +1,31 @@
+#pragma once
+// Delivery state of a success row: the fixed substring tests on the last event's record
+// text, the keyword table where those tests leave the record open, cell colours and the
+// delivery reminder texts.
+
+#include <string>
+#include <string_view>
+
+#include "engine/event_match.h"
+#include "engine/result_row.h"
+
+namespace tarnelo {
+
+// Remark words of a success row.
+inline constexpr std::string_view kRemarkSigned = "已签收";
+inline constexpr std::string_view kRemarkNotSigned = "未签收";
+
+// Runs the row state tests on last.record (the text of the row's record cell) and
+// writes the state and remark cells and the per-cell colours of `row`, replacing what
+// they held. Every out-for-delivery finding appends one reminder text to row.reminders
+// (a record can raise two). `row.cells[kColumnNumber]` must already hold the number;
+// `carrierName` is the clean carrier name ("" when unknown).
+void applyRowStateTests(ResultRow& row, const EventMatch& last, std::string_view carrierName);
+
+// The reminder text for one out-for-delivery finding, two lines each ended by "\r\n":
+// "快递名称：<name>   快递单号：<number>" and "<date> <time>  <record>". The carrier
+// name appears with every blank removed.
+std::string reminderText(std::string_view carrierName, std::string_view number,
+                         const EventMatch& last);
+
+}  // namespace tarnelo
