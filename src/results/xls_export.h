@@ -17,8 +17,8 @@ namespace tarnelo {
 
 enum class ExportStatus {
     Ok,            // "恭喜您，导出成功！"
-    CannotCreate,  // "数据库连接失败！": the file cannot be created in the chosen folder
-    WriteFailed,   // "导出数据失败！": writing or renaming into place failed
+    CannotCreate,  // "数据库连接失败！": the file cannot be created or replaced there
+    WriteFailed,   // "导出数据失败！": writing the workbook failed (disk full, too large)
     TooManyRows,   // more data rows than a sheet holds; nothing written
     CellTooLong,   // a cell longer than a cell holds; nothing written
 };
@@ -40,8 +40,9 @@ using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Writes `rows` (seven UTF-8 cells each, in column order, sequence numbers included) as text
 // cells under the title row of Sheet1 and replaces `file` with the result. Cell texts are
-// written as they are: quotes, commas, line breaks and any character. `progress`, when set,
-// is called as rows are prepared, ending with (total, total).
+// written as they are: quotes, commas, line breaks and any character; an empty cell stays
+// empty. `progress`, when set, is called after each row is laid out with (rows done, rows in
+// total); it is not called for an empty list.
 ExportOutcome exportWorkbook(const std::filesystem::path& file, const std::vector<ExportRow>& rows,
                              const ExportProgress& progress = {});
 

@@ -1,0 +1,114 @@
+#include "results/xls_export.h"
+
+#include <exception>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "engine/result_row.h"
+#include "results/compound_file.h"
+#include "results/xls_workbook.h"
+
+namespace tarnelo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ExportOutcome outcome(ExportStatus status) {
+    switch (status) {
+        case ExportStatus::Ok:
+            return {status, kExportOkMessage};
+        case ExportStatus::CannotCreate:
+            return {status, kExportCannotCreateMessage};
+        case ExportStatus::WriteFailed:
+            return {status, kExportWriteFailedMessage};
+        case ExportStatus::TooManyRows:
+            return {status, "要导出的数据超过 " + std::to_string(kMaxExportRows) +
+                                " 行，超出了 Excel 97-2003 工作表的上限，请先筛选后再分批导出！"};
+        case ExportStatus::CellTooLong:
+            break;
+    }
+    return {status, {}};
+}
+
+ExportOutcome cellTooLong(std::size_t row, std::size_t column) {
+    return {ExportStatus::CellTooLong, "第 " + std::to_string(row + 1) + " 行的“" +
+                                           kColumnTitles[column] + "”超过 " +
+                                           std::to_string(kMaxExportCellUnits) +
+                                           " 个字符，超出了 Excel 单元格的上限，无法导出！"};
+}
+
+// A name beside the target that no other file uses, so the target stays untouched until
+// the finished workbook replaces it.
+fs::path temporaryPathFor(const fs::path& file) {
+    std::random_device device;
+    std::mt19937_64 random(device());
+    for (;;) {
+        std::u8string name = u8"." + file.filename().u8string() + u8".";
+        for (std::uint64_t bits = random(), k = 0; k < 12; ++k, bits >>= 4) {
+            name.push_back(u8"0123456789abcdef"[bits & 0xF]);
+        }
+        name += u8".tmp";
+        fs::path candidate = file;
+        candidate.replace_filename(name);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec))) {
+            return candidate;
+        }
+    }
+}
+
+}  // namespace
+
+ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>& rows,
+                             const ExportProgress& progress) {
+    if (rows.size() > kMaxExportRows) {
+        return outcome(ExportStatus::TooManyRows);
+    }
+    std::uint64_t estimatedSize = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const std::size_t units = utf16Length(rows[r][c]);
+            if (units > kMaxExportCellUnits) {
+                return cellTooLong(r, c);
+            }
+            estimatedSize += 2 * units + 16;
+        }
+    }
+    if (estimatedSize > kMaxCompoundStreamSize) {
+        return outcome(ExportStatus::WriteFailed);
+    }
+
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) {
+        return outcome(ExportStatus::CannotCreate);
+    }
+    const fs::path temporary = temporaryPathFor(file);
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        return outcome(ExportStatus::CannotCreate);
+    }
+
+    bool written = false;
+    try {
+        const std::string workbook = buildWorkbookStream(rows, progress);
+        written = writeCompoundFile(out, {{u"Workbook", workbook}});
+    } catch (const std::exception&) {
+        written = false;
+    }
+    out.close();
+    if (!written || out.fail()) {
+        fs::remove(temporary, ec);
+        return outcome(ExportStatus::WriteFailed);
+    }
+    fs::rename(temporary, file, ec);
+    if (ec) {
+        // The target cannot be replaced (held open by another program, say); it stays as it was.
+        fs::remove(temporary, ec);
+        return outcome(ExportStatus::CannotCreate);
+    }
+    return outcome(ExportStatus::Ok);
+}
+
+}  // namespace tarnelo
