@@ -9,6 +9,7 @@
 
 #include "engine/result_row.h"
 #include "engine/service_config.h"
+#include "engine/tracking_protocol.h"
 
 namespace tarnelo {
 
@@ -28,14 +29,18 @@ std::vector<std::string> splitWaybillNumbers(std::string_view text);
 
 class BatchRun {
 public:
-    explicit BatchRun(ServiceConfig config);
+    // Requests go through `transport` (httpFetch unless a caller supplies another).
+    explicit BatchRun(ServiceConfig config, HttpTransport transport = httpFetch);
 
-    // Runs the whole batch. Checks `cancel` between requests; a cancelled run stops
-    // without finishing its rows and without runFinished.
+    // Runs the whole batch. The carrier list loads on a second thread while the first
+    // numbers are queried; no row is handed out before that load has ended, so every row
+    // carries its carrier name whenever the list has it. Checks `cancel` between requests;
+    // a cancelled run stops without finishing its rows and without runFinished.
     void run(std::string_view waybillText, BatchSink& sink, const std::atomic<bool>& cancel);
 
 private:
     ServiceConfig config_;
+    HttpTransport transport_;
 };
 
 }  // namespace tarnelo
