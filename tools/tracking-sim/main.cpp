@@ -1,0 +1,89 @@
+// tracking-sim: answers the tracking service's three requests and the announcement feeds
+// on 127.0.0.1 until SIGINT or SIGTERM.
+
+#include <pthread.h>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "http_server.h"
+#include "options.h"
+#include "request_log.h"
+#include "scenario.h"
+#include "stop_signal.h"
+#include "tracking_service.h"
+
+using namespace tarnelo::sim;
+
+namespace {
+
+int run(const Options& options) {
+    // Signals are taken synchronously by the main thread; every other thread inherits the
+    // mask. A reader that goes away (the test launcher closes its pipe after the banner)
+    // must not kill us.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Scenario scenario;
+    if (!options.scenarioFile.empty()) {
+        scenario = loadScenario(options.scenarioFile);
+    }
+    std::unique_ptr<RequestLog> log;
+    if (!options.logFile.empty()) {
+        log = std::make_unique<RequestLog>(options.logFile);
+    }
+
+    StopSignal stop;
+    TrackingService service(std::move(scenario), stop, log.get(), options.latencyMs);
+    HttpServer server(stop, [&service](const Request& request, int port) {
+        return service.handle(request, port);
+    });
+
+    ServicePorts ports;
+    ports.split = options.splitPorts;
+    ports.main = server.addListener(options.port);
+    if (options.splitPorts) {
+        ports.wechat = server.addListener(options.port == 0 ? 0 : options.port + 1);
+        ports.mobile = server.addListener(options.port == 0 ? 0 : options.port + 2);
+    }
+    service.setPorts(ports);
+    server.start();
+
+    std::printf("listening on 127.0.0.1:%d\n", ports.main);
+    if (options.splitPorts) {
+        std::printf("wechat 127.0.0.1:%d\nmobile 127.0.0.1:%d\n", ports.wechat, ports.mobile);
+    }
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    stop.trigger();
+    server.join();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = parseOptions({argv + 1, argv + argc}, error);
+    if (!options) {
+        std::fprintf(stderr, "tracking-sim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    try {
+        return run(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tracking-sim: %s\n", e.what());
+        return 1;
+    }
+}

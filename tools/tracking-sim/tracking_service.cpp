@@ -1,0 +1,279 @@
+#include "tracking_service.h"
+
+#include <chrono>
+#include <functional>
+
+#include "demo_data.h"
+#include "pages.h"
+#include "query_string.h"
+
+namespace tarnelo::sim {
+namespace {
+
+constexpr const char* kStartupNotice = "欢迎使用Tarnelo快递跟踪助手！批量查件，一目了然。";
+constexpr const char* kQueryNotice = "Tarnelo快递跟踪助手：正在为您查询，请稍候。";
+constexpr const char* kNewestVersion = "正式版v1.3";
+
+// Bytes that can never appear in UTF-8, and a sequence cut short.
+constexpr std::string_view kInvalidLead = "\xFF\xFE";
+constexpr std::string_view kTruncated = "\xE5\x8F";
+
+bool hits(const Misbehaviour& m, FaultScope request) {
+    return m.fault != Fault::None && (m.scope == FaultScope::Both || m.scope == request);
+}
+
+// The faults that replace the whole answer; the others change its content.
+std::optional<Reply> failedReply(Fault fault) {
+    switch (fault) {
+        case Fault::Drop:
+            return Reply::drop();
+        case Fault::Stall:
+            return Reply::stall();
+        case Fault::Http500:
+            return Reply::answer(500, std::string(kHtmlType), errorPage(500));
+        default:
+            return std::nullopt;
+    }
+}
+
+Reply html(std::string body) {
+    return Reply::answer(200, std::string(kHtmlType), std::move(body));
+}
+
+Reply withInvalidBytes(Reply reply) {
+    reply.body.insert(0, kInvalidLead);
+    return reply;
+}
+
+}  // namespace
+
+TrackingService::TrackingService(Scenario scenario, const StopSignal& stop, RequestLog* log,
+                                 int latencyMs)
+    : scenario_(std::move(scenario)), stop_(stop), log_(log), latencyMs_(latencyMs) {}
+
+NumberSpec TrackingService::numberSpec(const std::string& number) const {
+    if (const auto it = scenario_.numbers.find(number); it != scenario_.numbers.end()) {
+        return it->second;
+    }
+    // Test numbers that misbehave without a scenario; the rest of the number picks the
+    // carrier and the events as for any demo number.
+    static const std::pair<std::string_view, Fault> kFaultPrefixes[] = {
+        {"FAULTDROP", Fault::Drop}, {"FAULT500", Fault::Http500}, {"FAULTUTF8", Fault::InvalidUtf8},
+        {"FAULTHUGE", Fault::Huge}, {"FAULTSTALL", Fault::Stall},
+    };
+    const auto known = demoCarrierFor(number);
+    const auto code = known ? known->code : demoCarriers().front().code;
+    NumberSpec spec;
+    for (const auto& [prefix, fault] : kFaultPrefixes) {
+        if (number.starts_with(prefix)) {
+            spec.detect = std::vector{code};
+            spec.misbehaviour.fault = fault;
+            return spec;
+        }
+    }
+    if (number.starts_with("DUAL")) {
+        // Two candidates; only the second one's page has events.
+        const auto& carriers = demoCarriers();
+        const auto other = code == carriers.front().code ? carriers[1].code : carriers[0].code;
+        spec.detect = std::vector{other, code};
+        spec.pages.emplace();
+        (*spec.pages)[code].events = demoEvents(number, demoCarrierName(code));
+        return spec;
+    }
+    if (!scenario_.demoForOtherNumbers) {
+        spec.detect.emplace();
+        spec.pages.emplace();
+    }
+    return spec;
+}
+
+Reply TrackingService::handle(const Request& request, int port) const {
+    if (log_ != nullptr) {
+        log_->write(request, port);
+    }
+    const auto target = splitTarget(request.target);
+    const bool isGet = request.method == "GET" || request.method == "HEAD";
+
+    // Which route, on which host, with which method, and its misbehaviour.
+    std::optional<Host> host;
+    bool methodOk = isGet;
+    std::function<Reply()> answer;
+    Misbehaviour misbehaviour;
+    NumberSpec spec;
+
+    if (target.path == "/all/") {
+        host = Host::Mobile;
+        misbehaviour = scenario_.carriersMisbehaviour;
+        answer = [this] { return carrierList(); };
+    } else if (target.path == "/autonumber/auto") {
+        host = Host::Main;
+        methodOk = request.method == "POST";
+        const auto number = target.value("num").value_or("");
+        spec = numberSpec(number);
+        misbehaviour = spec.misbehaviour;
+        answer = [this, number, &spec] { return detection(number, spec); };
+    } else if (target.path == "/queryDetail.php") {
+        host = Host::Wechat;
+        const auto code = target.value("com").value_or("");
+        const auto number = target.value("nu").value_or("");
+        spec = numberSpec(number);
+        misbehaviour = spec.misbehaviour;
+        answer = [this, code, number, &spec] { return detail(code, number, spec); };
+    } else if (target.path == "/feed/startup.xml") {
+        host = Host::Main;
+        misbehaviour = scenario_.startupFeed.misbehaviour;
+        answer = [this] { return feed(scenario_.startupFeed, kStartupNotice); };
+    } else if (target.path == "/feed/query.xml") {
+        host = Host::Main;
+        misbehaviour = scenario_.queryFeed.misbehaviour;
+        answer = [this] { return feed(scenario_.queryFeed, kQueryNotice); };
+    } else if (target.path == "/download.html") {
+        host = Host::Main;
+        answer = [] { return html(downloadPage()); };
+    } else if (target.path == "/tutorial.html") {
+        host = Host::Main;
+        answer = [] { return html(tutorialPage()); };
+    }
+
+    const auto latency = std::chrono::milliseconds(latencyMs_ + misbehaviour.latencyMs);
+    if (latency.count() > 0 && stop_.waitFor(latency)) {
+        return Reply::drop();
+    }
+    if (!host || !servesHost(port, *host)) {
+        return Reply::answer(404, std::string(kHtmlType), errorPage(404));
+    }
+    if (!methodOk) {
+        auto reply = Reply::answer(405, std::string(kHtmlType), errorPage(405));
+        reply.extraHeaders.emplace_back("Allow",
+                                        target.path == "/autonumber/auto" ? "POST" : "GET, HEAD");
+        return reply;
+    }
+    return answer();
+}
+
+bool TrackingService::servesHost(int port, Host host) const {
+    if (!ports_.split) {
+        return true;
+    }
+    switch (host) {
+        case Host::Main:
+            return port == ports_.main;
+        case Host::Wechat:
+            return port == ports_.wechat;
+        case Host::Mobile:
+            return port == ports_.mobile;
+    }
+    return false;
+}
+
+Reply TrackingService::detection(const std::string& number, const NumberSpec& spec) const {
+    if (hits(spec.misbehaviour, FaultScope::Detect)) {
+        if (auto failed = failedReply(spec.misbehaviour.fault)) {
+            return *failed;
+        }
+    }
+    std::string body;
+    if (spec.detectRaw) {
+        body = *spec.detectRaw;
+    } else if (spec.detect) {
+        body = detectionAnswer(number, *spec.detect);
+    } else {
+        const auto carrier = demoCarrierFor(number);
+        body = detectionAnswer(number,
+                               carrier ? std::vector{carrier->code} : std::vector<std::string>{});
+    }
+    return Reply::answer(200, std::string(kJsonType), std::move(body));
+}
+
+Reply TrackingService::detail(const std::string& code, const std::string& number,
+                              const NumberSpec& spec) const {
+    const auto& m = spec.misbehaviour;
+    const bool faulty = hits(m, FaultScope::Detail);
+    if (faulty) {
+        if (auto failed = failedReply(m.fault)) {
+            return *failed;
+        }
+    }
+    const auto name = carrierName(code);
+    if (faulty && m.fault == Fault::Huge) {
+        return html(detailPage(number, name, demoHugeEvents(number, name, m.hugeEvents)));
+    }
+
+    std::vector<Event> events;
+    if (spec.pages) {
+        if (const auto it = spec.pages->find(code); it != spec.pages->end()) {
+            if (it->second.raw) {
+                auto reply = html(*it->second.raw);
+                return faulty && m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;
+            }
+            events = it->second.events;
+        }
+    } else if (spec.detect || spec.detectRaw) {
+        events = demoEvents(number, name);
+    } else if (const auto carrier = demoCarrierFor(number); carrier && carrier->code == code) {
+        events = demoEvents(number, name);
+    }
+
+    if (faulty && m.fault == Fault::InvalidUtf8) {
+        if (events.empty()) {
+            return withInvalidBytes(html(detailPage(number, name, events)));
+        }
+        auto& text = events.back().text;
+        text = std::string(kInvalidLead) + text + std::string(kTruncated);
+    }
+    return html(detailPage(number, name, events));
+}
+
+Reply TrackingService::carrierList() const {
+    const auto& m = scenario_.carriersMisbehaviour;
+    if (auto failed = failedReply(m.fault)) {
+        return *failed;
+    }
+    auto reply =
+        html(scenario_.carriersRaw
+                 ? *scenario_.carriersRaw
+                 : carrierListPage(scenario_.carriers ? *scenario_.carriers : demoCarriers()));
+    return m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;
+}
+
+Reply TrackingService::feed(const FeedSpec& spec, const std::string& defaultNotice) const {
+    const auto& m = spec.misbehaviour;
+    if (auto failed = failedReply(m.fault)) {
+        return *failed;
+    }
+    std::string body;
+    if (spec.raw) {
+        body = *spec.raw;
+    } else {
+        FeedValues values{defaultNotice, std::string(kNewestVersion),
+                          siteAddress() + "/tutorial.html"};
+        const auto pick = [&spec](const char* key, std::optional<std::string>& value) {
+            if (const auto it = spec.values.find(key); it != spec.values.end()) {
+                value = it->second;
+            }
+        };
+        pick("notice", values.notice);
+        pick("version", values.version);
+        pick("tutorial", values.tutorial);
+        body = feedDocument(values, siteAddress());
+    }
+    auto reply = Reply::answer(200, std::string(kRssType), std::move(body));
+    return m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;
+}
+
+std::string TrackingService::carrierName(const std::string& code) const {
+    if (scenario_.carriers) {
+        for (const auto& carrier : *scenario_.carriers) {
+            if (carrier.code == code) {
+                return carrier.name;
+            }
+        }
+    }
+    return demoCarrierName(code);
+}
+
+std::string TrackingService::siteAddress() const {
+    return "http://127.0.0.1:" + std::to_string(ports_.main);
+}
+
+}  // namespace tarnelo::sim

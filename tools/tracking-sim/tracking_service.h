@@ -1,0 +1,51 @@
+#pragma once
+// The simulated tracking service: routes each request to the carrier list, carrier
+// auto-detection, tracking detail, the announcement feeds or the two small pages, and
+// answers from the scenario or the demo data, with latency and faults where asked.
+
+#include <string>
+
+#include "http_message.h"
+#include "request_log.h"
+#include "scenario.h"
+#include "stop_signal.h"
+
+namespace tarnelo::sim {
+
+struct ServicePorts {
+    int main = 0;
+    int wechat = 0;
+    int mobile = 0;
+    bool split = false;  // each port answers only its own host's requests
+};
+
+class TrackingService {
+public:
+    // log may be null.
+    TrackingService(Scenario scenario, const StopSignal& stop, RequestLog* log, int latencyMs);
+
+    void setPorts(const ServicePorts& ports) { ports_ = ports; }
+    Reply handle(const Request& request, int port) const;
+
+    // The answers for one waybill number: scenario entry, magic test number or demo.
+    NumberSpec numberSpec(const std::string& number) const;
+
+private:
+    enum class Host { Main, Wechat, Mobile };
+
+    Reply detection(const std::string& number, const NumberSpec& spec) const;
+    Reply detail(const std::string& code, const std::string& number, const NumberSpec& spec) const;
+    Reply carrierList() const;
+    Reply feed(const FeedSpec& spec, const std::string& defaultNotice) const;
+    std::string carrierName(const std::string& code) const;
+    std::string siteAddress() const;
+    bool servesHost(int port, Host host) const;
+
+    Scenario scenario_;
+    const StopSignal& stop_;
+    RequestLog* log_;
+    int latencyMs_;
+    ServicePorts ports_;
+};
+
+}  // namespace tarnelo::sim
