@@ -1,0 +1,32 @@
+// The desktop program: builds the main window over the configured tracking service and
+// runs until the window is destroyed.
+
+#include <QApplication>
+
+#include "engine/service_config.h"
+#include "shell/app_style.h"
+#include "shell/main_window.h"
+#include "shell/message_sink.h"
+#include "shell/waybill_list_file.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnelo"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnelo"));
+    // The program ends when the main window is destroyed, not when a window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tarnelo::applyAppStyle(app);
+
+    tarnelo::QtMessageSink messages;
+    tarnelo::MainWindowServices services;
+    services.config = tarnelo::ServiceConfig::fromEnvironment();
+    services.messages = &messages;
+    services.waybillListPath = tarnelo::defaultWaybillListPath();
+
+    auto* window = new tarnelo::MainWindow(std::move(services));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    window->startUp();
+    window->show();
+    return app.exec();
+}

@@ -1,0 +1,304 @@
+#include "shell/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include "engine/batch_run.h"
+#include "shell/artwork.h"
+#include "shell/message_sink.h"
+#include "shell/progress_animation.h"
+#include "shell/query_runner.h"
+#include "shell/reminder_window.h"
+#include "shell/results_model.h"
+#include "shell/waybill_input.h"
+
+namespace tarnelo {
+
+namespace {
+
+const QString kTrayTooltip = QStringLiteral("Tarnelo快递跟踪助手正式版");
+constexpr int kTimerPeriodMs = 1000;
+constexpr int kTrayBlinkMs = 500;
+constexpr int kReminderSlideMs = 2;
+
+QString countText(int count) {
+    return QStringLiteral("所有单号查询完毕--共查询：%1个快递单号").arg(count);
+}
+
+void showResults(QTreeView* list, ResultsModel* model) {
+    list->setModel(model);
+    for (int column = 0; column < kColumnCount; ++column) {
+        list->header()->resizeSection(column, kColumnWidths[static_cast<size_t>(column)]);
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), waybillFile_(services_.waybillListPath) {
+    Q_ASSERT(services_.messages != nullptr);
+    if (!services_.trayAvailable) {
+        services_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    }
+    ui_.setupUi(this);
+
+    fullResults_ = new ResultsModel(this);
+    filteredResults_ = new ResultsModel(this);
+    showResults(ui_.fullList, fullResults_);
+    showResults(ui_.filteredList, filteredResults_);
+
+    animation_ = new ProgressAnimation(ui_.progressPicture);
+    runner_ = new QueryRunner(services_.config, this);
+
+    ui_.slideTimer->setTimerType(Qt::PreciseTimer);
+    ui_.slideTimer->setInterval(kReminderSlideMs);
+    reminder_ = std::make_unique<ReminderWindow>(
+        ui_.slideTimer, [this] { return ui_.reminderSwitch->isChecked(); });
+
+    trayBlinkTimer_.setInterval(kTrayBlinkMs);
+    connectControls();
+}
+
+MainWindow::~MainWindow() {
+    // The worker thread is cancelled and joined before anything it reports to goes away.
+    delete runner_;
+    runner_ = nullptr;
+}
+
+void MainWindow::connectControls() {
+    connect(ui_.queryPageButton, &QPushButton::clicked, this,
+            [this] { ui_.pages->setCurrentIndex(0); });
+    connect(ui_.settingsPageButton, &QPushButton::clicked, this,
+            [this] { ui_.pages->setCurrentIndex(1); });
+    connect(ui_.tutorialPageButton, &QPushButton::clicked, this,
+            [this] { ui_.pages->setCurrentIndex(2); });
+
+    connect(ui_.queryButton, &QPushButton::clicked, this, &MainWindow::startQuery);
+    ui_.waybillBox->installEventFilter(this);
+    connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
+        if (!settingWaybillText_ && waybillText() != lastSavedWaybillText_) {
+            saveWaybillList();
+        }
+    });
+
+    connect(runner_, &QueryRunner::numberStarted, this, &MainWindow::onNumberStarted);
+    connect(runner_, &QueryRunner::rowFinished, this, &MainWindow::onRowFinished);
+    connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
+
+    connect(ui_.reminderSwitch, &QAbstractButton::toggled, reminder_.get(),
+            &ReminderWindow::switchChanged);
+    connect(&trayBlinkTimer_, &QTimer::timeout, this, &MainWindow::blinkTray);
+}
+
+void MainWindow::startUp() {
+    showListForFilter();
+    ui_.countdownPrefix->show();
+    resize(width(), 750);
+    // Automatic querying is on after every start.
+    ui_.autoQueryBox->setEnabled(true);
+    ui_.autoQueryBox->setChecked(true);
+    ui_.countdownTimer->start(kTimerPeriodMs);
+    ui_.completionTimer->start(kTimerPeriodMs);
+
+    setWaybillText(waybillFile_.load());
+    lastSavedWaybillText_ = waybillText();
+
+    reminder_->park();
+    reminder_->show();
+
+    ui_.quickFilters[kShowAll]->setChecked(true);
+    ui_.filteredList->hide();
+}
+
+bool MainWindow::isQueryRunning() const {
+    return runner_->isRunning();
+}
+
+QString MainWindow::waybillText() const {
+    return ui_.waybillBox->toPlainText();
+}
+
+void MainWindow::setWaybillText(const QString& text) {
+    settingWaybillText_ = true;
+    ui_.waybillBox->setPlainText(text);
+    settingWaybillText_ = false;
+}
+
+void MainWindow::saveWaybillList() {
+    const QString text = waybillText();
+    QString error;
+    if (waybillFile_.save(text, &error)) {
+        lastSavedWaybillText_ = text;
+        return;
+    }
+    ui_.statusLabel->setText(QStringLiteral("快递单号未能保存到 %1（%2），文件仍是上次保存的内容")
+                                 .arg(QDir::toNativeSeparators(waybillFile_.path()), error));
+}
+
+void MainWindow::showListForFilter() {
+    const bool showAll = ui_.quickFilters[kShowAll]->isChecked();
+    ui_.fullList->setVisible(showAll);
+    ui_.filteredList->setVisible(!showAll);
+}
+
+bool MainWindow::quickFilterSelected() const {
+    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+        if (ui_.quickFilters[static_cast<size_t>(filter)]->isChecked()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::setQueryControlsEnabled(bool enabled) {
+    ui_.fullList->setEnabled(enabled);
+    ui_.waybillBox->setEnabled(enabled);
+    ui_.queryButton->setEnabled(enabled);
+    ui_.queryButton->setText(enabled ? QStringLiteral("查一下")
+                                     : QStringLiteral("正在查询，请耐心等待..."));
+}
+
+void MainWindow::startQuery() {
+    if (runner_->isRunning()) {
+        return;
+    }
+    animation_->start();
+    showListForFilter();
+    if (!quickFilterSelected()) {
+        ui_.quickFilters[kShowAll]->setChecked(true);
+    }
+    setQueryControlsEnabled(false);
+    ui_.countdownTimer->stop();
+    ui_.completionTimer->stop();
+    emit queryStarting();
+
+    if (waybillTextRefused(waybillText())) {
+        services_.messages->information(this, QStringLiteral("请输入订单号后再进行查询！"),
+                                        QStringLiteral("信息："));
+        endRefusedQuery();
+        return;
+    }
+
+    saveWaybillList();
+    reminder_->clearReminders();
+    fullResults_->clear();
+    const QString numbers = toFileLineBreaks(waybillText());
+    expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
+    startTrayBlink();
+    runner_->start(numbers);
+}
+
+void MainWindow::endRefusedQuery() {
+    // The scheduler's timers stay stopped.
+    setQueryControlsEnabled(true);
+    animation_->stop();
+    ui_.waybillBox->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::onNumberStarted(int /*position*/, const QString& number) {
+    ui_.statusLabel->setText(QStringLiteral("正在查询单号为：") + number +
+                             QStringLiteral("  请勿操作 否则会崩溃！"));
+}
+
+void MainWindow::onRowFinished(const ResultRow& row) {
+    fullResults_->appendRow(row);
+    for (const std::string& reminder : row.reminders) {
+        reminder_->addReminder(QString::fromStdString(reminder));
+    }
+}
+
+void MainWindow::onRunEnded(int numberCount) {
+    setQueryControlsEnabled(true);
+    animation_->stop();
+    if (ui_.autoQueryBox->isChecked()) {
+        ui_.countdownTimer->start(kTimerPeriodMs);
+        ui_.completionTimer->start(kTimerPeriodMs);
+    }
+    reapplyQuickFilter();
+    stopTrayBlink();
+    ui_.statusLabel->setText(countText(numberCount));
+    if (quickFilterSelected()) {
+        ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+    }
+    emit queryFinished(numberCount);
+}
+
+void MainWindow::reapplyQuickFilter() {
+    // The checked quick filter rebuilds 超级列表框2 from the new rows, as a click on it does.
+    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+        QRadioButton* radio = ui_.quickFilters[static_cast<size_t>(filter)];
+        if (radio->isChecked()) {
+            radio->click();
+        }
+    }
+}
+
+QSystemTrayIcon* MainWindow::installTrayIcon() {
+    if (trayIcon_ == nullptr && services_.trayAvailable()) {
+        trayIcon_ = new QSystemTrayIcon(trayIconNormal(), this);
+        trayIcon_->setToolTip(kTrayTooltip);
+        trayIcon_->show();
+    }
+    return trayIcon_;
+}
+
+void MainWindow::startTrayBlink() {
+    if (trayIcon_ == nullptr) {
+        return;
+    }
+    trayShowsBlink_ = true;  // so that the first beat shows the normal icon
+    blinkTray();
+    trayBlinkTimer_.start();
+}
+
+void MainWindow::blinkTray() {
+    if (trayIcon_ == nullptr) {
+        return;
+    }
+    trayShowsBlink_ = !trayShowsBlink_;
+    trayIcon_->setIcon(trayShowsBlink_ ? trayIconBlink() : trayIconNormal());
+    trayIcon_->setToolTip(ui_.statusLabel->text());
+}
+
+void MainWindow::stopTrayBlink() {
+    trayBlinkTimer_.stop();
+    if (trayIcon_ != nullptr) {
+        trayShowsBlink_ = false;
+        trayIcon_->setIcon(trayIconNormal());
+        trayIcon_->setToolTip(kTrayTooltip);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // With a tray the window is only hidden away by the tray menu's own commands; without
+    // one, closing is the only way to end the program.
+    if (services_.trayAvailable()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_.waybillBox &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const QString text = waybillText();
+        const QString next = event->type() == QEvent::FocusIn ? waybillTextOnFocusIn(text)
+                                                              : waybillTextOnFocusOut(text);
+        if (next != text) {
+            setWaybillText(next);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,119 @@
+#pragma once
+// MainWindow: the program's one main window. It owns the waybill input and its list file,
+// starts batch queries (run on a worker thread; finished rows are applied here as they
+// arrive), shows the results, the status line and the tray blink, and feeds the reminder
+// window. The window refuses to close while a system tray can bring it back.
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "engine/result_row.h"
+#include "engine/service_config.h"
+#include "shell/main_window_ui.h"
+#include "shell/waybill_list_file.h"
+
+class QSystemTrayIcon;
+
+namespace tarnelo {
+
+class MessageSink;
+class ProgressAnimation;
+class QueryRunner;
+class ReminderWindow;
+class ResultsModel;
+
+struct MainWindowServices {
+    ServiceConfig config;
+    MessageSink* messages = nullptr;  // not owned; outlives the window
+    QString waybillListPath;          // defaultWaybillListPath() in the program
+    // Whether the desktop has a system tray; QSystemTrayIcon's answer when empty.
+    std::function<bool()> trayAvailable;
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The creation sequence, run once after construction and before the window is shown:
+    // list visibility, window height, automatic querying on, the waybill list restored
+    // from its file, the reminder window parked below the screen.
+    void startUp();
+
+    const MainWindowUi& ui() const { return ui_; }
+    const ServiceConfig& serviceConfig() const { return services_.config; }
+    MessageSink& messages() const { return *services_.messages; }
+    ReminderWindow* reminderWindow() const { return reminder_.get(); }
+    ResultsModel* fullResults() const { return fullResults_; }
+    ResultsModel* filteredResults() const { return filteredResults_; }
+    const WaybillListFile& waybillListFile() const { return waybillFile_; }
+
+    // The number of waybill numbers of the current or last run; the auto-query scheduler
+    // compares it with the row count of 超级列表框1 and sets it back to 0.
+    int expectedRowCount() const { return expectedRowCount_; }
+    void setExpectedRowCount(int count) { expectedRowCount_ = count; }
+
+    bool isQueryRunning() const;
+
+    // Adds the program's icon to the system tray, when there is one; nullptr otherwise.
+    QSystemTrayIcon* installTrayIcon();
+    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+
+    // Sets the input box's text as the program (not the user) does: the file is not saved.
+    void setWaybillText(const QString& text);
+    QString waybillText() const;
+
+public slots:
+    // The query request of the query button and of the scheduler. Ignored while a run is
+    // in progress.
+    void startQuery();
+
+signals:
+    // A query request was accepted and is about to validate its input: the moment the
+    // announcement notice is read into the title (never waited for).
+    void queryStarting();
+    // A run ended and the controls are usable again.
+    void queryFinished(int numberCount);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void showListForFilter();
+    void setQueryControlsEnabled(bool enabled);
+    void endRefusedQuery();
+    void saveWaybillList();
+    void onNumberStarted(int position, const QString& number);
+    void onRowFinished(const ResultRow& row);
+    void onRunEnded(int numberCount);
+    void reapplyQuickFilter();
+    bool quickFilterSelected() const;
+    void startTrayBlink();
+    void stopTrayBlink();
+    void blinkTray();
+
+    MainWindowServices services_;
+    MainWindowUi ui_;
+    WaybillListFile waybillFile_;
+    ResultsModel* fullResults_ = nullptr;
+    ResultsModel* filteredResults_ = nullptr;
+    ProgressAnimation* animation_ = nullptr;
+    QueryRunner* runner_ = nullptr;
+    std::unique_ptr<ReminderWindow> reminder_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QTimer trayBlinkTimer_;
+    bool trayShowsBlink_ = false;
+    bool settingWaybillText_ = false;
+    QString lastSavedWaybillText_;
+    int expectedRowCount_ = 0;
+};
+
+}  // namespace tarnelo

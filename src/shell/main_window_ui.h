@@ -1,0 +1,100 @@
+#pragma once
+// The controls of the main window at their design places. Each control's objectName is
+// its design name (按钮_查一下, 超级列表框1, ...), so tests and tools find it by name.
+// Behaviour lives in MainWindow; this only builds.
+
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+namespace tarnelo {
+
+class ClickableLabel;
+
+// The five quick-filter radio buttons, left to right.
+enum QuickFilter : int {
+    kShowAll = 0,
+    kShowSignedRecord,  // 只显示已签收
+    kShowSignRecord,    // 只显示签收
+    kShowDelivering,    // 只显示派件中
+    kShowUnsigned,      // 只显示所有未签收（崔单专用）
+    kQuickFilterCount
+};
+
+struct MainWindowUi {
+    void setupUi(QWidget* window);
+
+    QGroupBox* frame = nullptr;  // 分组框1
+    QPushButton* queryPageButton = nullptr;
+    QPushButton* settingsPageButton = nullptr;
+    QPushButton* tutorialPageButton = nullptr;
+    QTabWidget* pages = nullptr;  // 选择夹
+
+    // Page "查询窗口"
+    QLabel* waybillLabel = nullptr;
+    QPlainTextEdit* waybillBox = nullptr;
+    QLineEdit* searchBox = nullptr;
+    QGroupBox* searchFrame = nullptr;
+    QPushButton* searchButton = nullptr;
+    QGroupBox* queryFrame = nullptr;
+    QPushButton* queryButton = nullptr;
+    QLabel* progressPicture = nullptr;
+    QLabel* countdownPrefix = nullptr;
+    QLabel* countdownSeconds = nullptr;
+    QLabel* countdownSuffix = nullptr;
+    QGroupBox* quickFilterGroup = nullptr;
+    std::array<QRadioButton*, kQuickFilterCount> quickFilters{};
+    QTreeView* fullList = nullptr;      // 超级列表框1
+    QTreeView* filteredList = nullptr;  // 超级列表框2
+    QLabel* statusLabel = nullptr;
+    QProgressBar* exportProgress = nullptr;
+    ClickableLabel* downloadLabel = nullptr;
+
+    // Page "其他设置"
+    QGroupBox* settingsGroup = nullptr;
+    std::array<QGroupBox*, 8> settingsBoxes{};  // the numbered groups "1" to "8"
+    QLabel* intervalLabel = nullptr;
+    QLineEdit* intervalBox = nullptr;
+    QCheckBox* autoQueryBox = nullptr;
+    QCheckBox* reminderSwitch = nullptr;
+    QCheckBox* edgeHideBox = nullptr;
+    QToolButton* backgroundColourPicker = nullptr;
+    QLabel* backgroundColourLabel = nullptr;
+    QPushButton* customBackgroundButton = nullptr;
+    QPushButton* restoreBackgroundButton = nullptr;
+    QToolButton* waybillColourPicker = nullptr;
+    QLabel* waybillColourLabel = nullptr;
+    QLabel* currentVersionCaption = nullptr;  // 透明标签2
+    QLabel* currentVersion = nullptr;         // 透明标签3
+    QLabel* newestVersionCaption = nullptr;   // 透明标签4
+    QLabel* newestVersion = nullptr;          // 透明标签5
+
+    // Page "使用教程"
+    QGroupBox* tutorialGroup = nullptr;        // 分组框3
+    QGroupBox* tutorialButtonFrame = nullptr;  // 分组框9
+    QPushButton* tutorialButton = nullptr;
+    QLineEdit* tutorialAddress = nullptr;
+
+    // Components without a place of their own.
+    QTimer* countdownTimer = nullptr;   // 时钟1
+    QTimer* completionTimer = nullptr;  // 时钟2
+    QTimer* slideTimer = nullptr;       // 时钟3
+    QTimer* edgeHideTimer = nullptr;    // 时钟4
+    QMenu* trayMenu = nullptr;          // 菜单
+    QMenu* listMenu = nullptr;          // 超级列表框菜单
+};
+
+}  // namespace tarnelo

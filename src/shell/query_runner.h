@@ -1,0 +1,67 @@
+#pragma once
+// Runs a batch query on a worker thread and hands its progress and finished rows back to
+// the thread that owns the runner, by queued signals. One run at a time; destroying the
+// runner cancels a run in progress and joins the thread.
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "engine/result_row.h"
+#include "engine/service_config.h"
+
+Q_DECLARE_METATYPE(tarnelo::ResultRow)
+
+namespace tarnelo {
+
+// Lives on the worker thread; run() blocks that thread for the whole batch.
+class QueryWorker : public QObject {
+    Q_OBJECT
+
+public:
+    QueryWorker(ServiceConfig config, const std::atomic<bool>& cancel)
+        : config_(std::move(config)), cancel_(cancel) {}
+
+public slots:
+    void run(const QString& waybillText);
+
+signals:
+    void numberStarted(int position, const QString& number);
+    void rowFinished(const tarnelo::ResultRow& row);
+    // Sent once per run, also when the run was cancelled or failed.
+    void runEnded(int numberCount);
+
+private:
+    ServiceConfig config_;
+    const std::atomic<bool>& cancel_;
+};
+
+class QueryRunner : public QObject {
+    Q_OBJECT
+
+public:
+    explicit QueryRunner(ServiceConfig config, QObject* parent = nullptr);
+    ~QueryRunner() override;
+
+    bool isRunning() const { return running_; }
+
+    // Starts a run over `waybillText` unless one is in progress; false when ignored.
+    bool start(const QString& waybillText);
+
+signals:
+    void numberStarted(int position, const QString& number);
+    void rowFinished(const tarnelo::ResultRow& row);
+    void runEnded(int numberCount);
+    // Internal: carries the request to the worker thread.
+    void runRequested(const QString& waybillText);
+
+private:
+    std::atomic<bool> cancel_{false};
+    QThread thread_;
+    QueryWorker* worker_ = nullptr;  // owned by the thread; deleted when it finishes
+    bool running_ = false;
+};
+
+}  // namespace tarnelo

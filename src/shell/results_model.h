@@ -1,0 +1,38 @@
+#pragma once
+// The rows of one results list (超级列表框1 or 超级列表框2): seven text columns, and per
+// cell the text colour the row state tests chose. Rows are only appended or all cleared.
+
+#include <QAbstractTableModel>
+#include <array>
+#include <vector>
+
+#include "engine/result_row.h"
+
+namespace tarnelo {
+
+class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit ResultsModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void appendRow(ResultRow row);
+    void clear();
+    const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    const ResultRow& rowFromIndex(const QModelIndex& index) const { return row(index.row()); }
+    const std::vector<ResultRow>& rows() const { return rows_; }
+
+private:
+    std::vector<ResultRow> rows_;
+};
+
+// Initial pixel widths of the seven columns, in column order.
+inline constexpr std::array<int, kColumnCount> kColumnWidths = {47, 150, 150, 100, 350, 90, 70};
+
+}  // namespace tarnelo

@@ -1,0 +1,26 @@
+#pragma once
+// The rules of the waybill input box 编辑框_单号: its placeholder texts and what a query
+// refuses. Texts use "\n" between lines, as the edit box holds them.
+
+#include <QString>
+
+namespace tarnelo {
+
+// Shown until start-up replaces it with the list file's content.
+QString waybillDesignText();
+// Written back when the box loses the focus empty.
+QString waybillLostFocusText();
+
+// The box's text after it gets the focus: a placeholder is cleared.
+QString waybillTextOnFocusIn(const QString& text);
+// The box's text after it loses the focus: an empty box shows the placeholder again.
+QString waybillTextOnFocusOut(const QString& text);
+
+// True when a query must not start: the box is empty or still holds a placeholder.
+bool waybillTextRefused(const QString& text);
+
+// Line breaks of the edit box ("\n") and of the list file ("\r\n").
+QString toFileLineBreaks(const QString& boxText);
+QString toBoxLineBreaks(const QString& fileText);
+
+}  // namespace tarnelo

@@ -1,0 +1,65 @@
+#include "shell/waybill_list_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <string_view>
+
+#include "net/gbk_codec.h"
+#include "shell/waybill_input.h"
+
+namespace tarnelo {
+
+QString chooseWaybillListFolder(const QString& programFolder, const QString& dataFolder) {
+    const QFileInfo program(programFolder);
+    if (!programFolder.isEmpty() && program.isDir() && program.isWritable()) {
+        return programFolder;
+    }
+    return dataFolder;
+}
+
+QString defaultWaybillListPath() {
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder =
+        chooseWaybillListFolder(QCoreApplication::applicationDirPath(), dataFolder);
+    return QDir(folder).filePath(QString::fromUtf8(kWaybillListFileName));
+}
+
+QString WaybillListFile::load() const {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (const auto zero = content.find('\0'); zero != std::string_view::npos) {
+        content = content.substr(0, zero);
+    }
+    return toBoxLineBreaks(QString::fromStdString(decodeWaybillListBytes(content)));
+}
+
+bool WaybillListFile::save(const QString& boxText, QString* error) const {
+    const std::string bytes = encodeGb18030(toFileLineBreaks(boxText).toStdString());
+    const QFileInfo info(path_);
+    QDir().mkpath(info.absolutePath());
+
+    QSaveFile file(path_);
+    bool ok = file.open(QIODevice::WriteOnly) &&
+              file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                  static_cast<qint64>(bytes.size());
+    if (ok) {
+        ok = file.commit();
+    }
+    if (!ok) {
+        if (error != nullptr) {
+            *error = file.errorString();
+        }
+        file.cancelWriting();  // the temporary file goes, the old file stays
+    }
+    return ok;
+}
+
+}  // namespace tarnelo
