@@ -112,6 +112,18 @@ void patch32(std::string& out, std::size_t at, std::uint32_t v) {
     patch16(out, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+// UTF-16 units of the first character: 0 for an empty text, 2 for a surrogate pair.
+std::size_t firstCharacterUnits(std::u16string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    return text.size() > 1 && isHighSurrogate(text[0]) ? 2 : 1;
+}
+
 // True when every unit fits one byte, so the text can be stored "compressed".
 bool fitsLatin1(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
@@ -255,7 +267,7 @@ public:
             const std::size_t unit = compressed ? 1 : 2;
             // The length and option byte never split, and at least one character follows
             // them in the same record.
-            if (room() < 3 + (text.empty() ? 0 : unit)) {
+            if (room() < 3 + unit * firstCharacterUnits(text)) {
                 continueRecord();
             }
             if (n % perBucket == 0) {
@@ -267,15 +279,16 @@ public:
             put8(bytes, compressed ? 0x00 : 0x01);
             std::size_t done = 0;
             while (done < text.size()) {
-                if (room() < unit) {
+                std::size_t take = std::min(room() / unit, text.size() - done);
+                if (take > 0 && done + take < text.size() &&
+                    isHighSurrogate(text[done + take - 1])) {
+                    --take;  // a surrogate pair stays in one record: readers decode per record
+                }
+                if (take == 0) {
                     // A text that goes on in the next record repeats its option byte there.
                     continueRecord();
                     put8(bytes, compressed ? 0x00 : 0x01);
-                }
-                std::size_t take = std::min(room() / unit, text.size() - done);
-                const char16_t last = text[done + take - 1];
-                if (take > 1 && done + take < text.size() && last >= 0xD800 && last <= 0xDBFF) {
-                    --take;  // keep a surrogate pair together
+                    continue;
                 }
                 putChars(bytes, std::u16string_view(text).substr(done, take), compressed);
                 done += take;
