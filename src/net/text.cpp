@@ -119,14 +119,19 @@ std::string utf8ToLocalText(std::string_view bytes) {
 }
 
 bool isValidUtf8(std::string_view bytes) {
-    for (std::size_t pos = 0; pos < bytes.size();) {
+    return validUtf8Length(bytes) == bytes.size();
+}
+
+std::size_t validUtf8Length(std::string_view bytes) {
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
         const std::size_t length = validSequenceLength(bytes, pos);
         if (length == 0) {
-            return false;
+            break;
         }
         pos += length;
     }
-    return true;
+    return pos;
 }
 
 std::string percentEncode(std::string_view text) {

@@ -28,6 +28,9 @@ std::string utf8ToLocalText(std::string_view bytes);
 // True when the bytes are valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// Length of the longest prefix of the bytes that is valid UTF-8.
+std::size_t validUtf8Length(std::string_view bytes);
+
 // Percent-encodes for a URL query value: A-Z a-z 0-9 - . _ ~ pass unchanged,
 // every other byte becomes %XX (upper-case hex).
 std::string percentEncode(std::string_view text);
