@@ -1,0 +1,354 @@
+#include "net/http_fetch.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "net/cookies.h"
+#include "net/text.h"
+#include "net/text_between.h"
+#include "net/url.h"
+
+namespace tarnelo {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+constexpr long kReadBufferBytes = 1024;
+// One response's header block; a server that never ends its headers is cut off here.
+constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
+
+// libcurl's process-wide state: its global initialisation, done once, and the one cookie
+// store that serves every request that does not bring cookies of its own.
+class CurlRuntime {
+public:
+    static CurlRuntime& instance() {
+        // Never destroyed: requests may still run on other threads while the process ends.
+        static CurlRuntime* const runtime = new CurlRuntime();
+        return *runtime;
+    }
+
+    CURLSH* cookieStore() const { return share_; }
+
+private:
+    CurlRuntime() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        share_ = curl_share_init();
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlRuntime::lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlRuntime::unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<CurlRuntime*>(self)->mutexes_.at(data).lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<CurlRuntime*>(self)->mutexes_.at(data).unlock();
+    }
+
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
+    CURLSH* share_ = nullptr;
+};
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What arrives while one request runs, redirects included.
+struct Exchange {
+    std::size_t maxBodyBytes = 0;
+    std::string body;          // of the response being received
+    std::string currentBlock;  // header lines of the response being received
+    std::string finalHeaders;  // the last complete header block (1xx interim answers aside)
+    long completeBlocks = 0;
+};
+
+// A request body handed out in pieces, for the HEAD that carries one.
+struct BodySource {
+    std::string_view bytes;
+    std::size_t sent = 0;
+};
+
+size_t readBody(char* buffer, size_t size, size_t count, void* user) {
+    auto& source = *static_cast<BodySource*>(user);
+    const std::size_t length = std::min(size * count, source.bytes.size() - source.sent);
+    source.bytes.copy(buffer, length, source.sent);
+    source.sent += length;
+    return length;
+}
+
+// Called when a redirect or a retry sends the body again.
+int rewindBody(void* user, curl_off_t offset, int origin) {
+    auto& source = *static_cast<BodySource*>(user);
+    if (origin != SEEK_SET || offset < 0 ||
+        static_cast<std::size_t>(offset) > source.bytes.size()) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    source.sent = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
+bool isBlankLine(std::string_view line) {
+    return line == "\r\n" || line == "\n";
+}
+
+int statusCode(std::string_view statusLine) {
+    const std::size_t space = statusLine.find(' ');
+    if (space == std::string_view::npos || space + 4 > statusLine.size()) {
+        return 0;
+    }
+    int code = 0;
+    for (char c : statusLine.substr(space + 1, 3)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // A new response begins (after an interim answer or a redirect); what came before
+        // belongs to an earlier response.
+        exchange.currentBlock.clear();
+        exchange.body.clear();
+    }
+    if (exchange.currentBlock.size() + line.size() > kMaxHeaderBytes) {
+        return 0;
+    }
+    exchange.currentBlock.append(line);
+    if (isBlankLine(line)) {
+        const int code = statusCode(exchange.currentBlock);
+        if (code < 100 || code >= 200) {
+            exchange.finalHeaders = exchange.currentBlock;
+            ++exchange.completeBlocks;
+        }
+    }
+    return line.size();
+}
+
+size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const std::size_t length = size * count;
+    if (exchange.body.size() + length > exchange.maxBodyBytes) {
+        return 0;  // aborts the transfer; the answer counts as empty
+    }
+    exchange.body.append(data, length);
+    return length;
+}
+
+// The agent string: the value of a "User-Agent:" line among the extra headers, else ours.
+std::string agentString(std::string_view extraHeaders) {
+    constexpr std::string_view kName = "User-Agent:";
+    const std::size_t at = findText(extraHeaders, kName, 0, true);
+    if (at == std::string_view::npos) {
+        return kDefaultAgent;
+    }
+    const std::size_t from = at + kName.size();
+    const std::size_t end = extraHeaders.find("\r\n", from);
+    return trimBlanks(extraHeaders.substr(from, end == std::string_view::npos ? end : end - from));
+}
+
+std::string composeHeaderBlock(const HttpRequest& request) {
+    std::string block = request.extraHeaders;
+    if (block.empty()) {
+        block = "Accept: */*";
+    } else if (block.find("Accept:") == std::string::npos) {
+        block += "\r\nAccept: */*";
+    }
+    if (block.find("Referer:") == std::string::npos) {
+        block += "\r\nReferer: " + request.url;
+    }
+    if (block.find("Accept-Language:") == std::string::npos) {
+        block += "\r\nAccept-Language: zh-cn";
+    }
+    if (block.find("Content-Type:") == std::string::npos) {
+        block += "\r\nContent-Type: application/x-www-form-urlencoded";
+    }
+    if (request.cookies && !request.cookies->empty()) {
+        block += "\r\nCookie: " + *request.cookies;
+    }
+    return block;
+}
+
+// libcurl adds only what HTTP/1.1 needs: Host and the body's length. A name without a
+// value removes a header libcurl would add of its own: "Expect:" before large bodies,
+// "Proxy-Connection:" towards a proxy.
+std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const std::string& block, bool viaProxy) {
+    curl_slist* list = nullptr;
+    bool hasExpect = false;
+    std::size_t pos = 0;
+    while (pos <= block.size()) {
+        std::size_t end = block.find("\r\n", pos);
+        if (end == std::string::npos) {
+            end = block.size();
+        }
+        const std::string line = block.substr(pos, end - pos);
+        if (!line.empty()) {
+            hasExpect = hasExpect || asciiLower(line).starts_with("expect:");
+            list = curl_slist_append(list, line.c_str());
+        }
+        pos = end + 2;
+    }
+    if (!hasExpect) {
+        list = curl_slist_append(list, "Expect:");
+    }
+    if (viaProxy) {
+        list = curl_slist_append(list, "Proxy-Connection:");
+    }
+    return std::unique_ptr<curl_slist, HeaderListDeleter>(list);
+}
+
+bool hasLineBreakOrNul(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Bytes libcurl's address parser would refuse (controls, space, non-ASCII) go out
+// percent-encoded; everything else, the caller's own escapes included, stays as written.
+std::string escapeForWire(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            result.push_back('%');
+            result.push_back(kHex[byte >> 4]);
+            result.push_back(kHex[byte & 0x0F]);
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+long asMilliseconds(std::chrono::milliseconds duration) {
+    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
+}
+
+}  // namespace
+
+HttpResponse httpFetch(const HttpRequest& request) {
+    HttpResponse response;
+    CurlRuntime& runtime = CurlRuntime::instance();
+
+    const bool https = isHttpsUrl(request.url);
+    const std::string host = urlHost(request.url);
+    const int port = urlPort(request.url);
+    // A line break in the address or the cookies would smuggle header lines into the request.
+    if (host.empty() || port <= 0 || hasLineBreakOrNul(request.url) ||
+        (request.cookies && hasLineBreakOrNul(*request.cookies))) {
+        return response;
+    }
+    const std::string address = std::string(https ? "https://" : "http://") + host + ":" +
+                                std::to_string(port) + escapeForWire(urlPath(request.url));
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        return response;
+    }
+    CURL* curl = easy.get();
+    const int method = (request.method < 0 || request.method > 2) ? 0 : request.method;
+    const std::string& body = request.postBytes.empty() ? request.postText : request.postBytes;
+    const auto headers = headerList(composeHeaderBlock(request), !request.proxy.empty());
+    const std::string agent = agentString(request.extraHeaders);
+    const std::string proxy =
+        request.proxy.empty() || request.proxy.find("://") != std::string::npos
+            ? request.proxy
+            : "http://" + request.proxy;
+    Exchange exchange;
+    exchange.maxBodyBytes = request.maxBodyBytes;
+
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    // The body exactly as received: no decompression.
+    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
+    // An empty text means a direct connection, whatever the environment says.
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, asMilliseconds(request.connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, asMilliseconds(request.requestTimeout));
+
+    if (!request.noRedirect) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        // A plain-HTTP address never follows a redirect to HTTPS, nor HTTPS one to HTTP.
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
+    }
+    if (!request.cookies) {
+        curl_easy_setopt(curl, CURLOPT_SHARE, runtime.cookieStore());
+        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+    }
+
+    BodySource upload{body, 0};
+    if (method == 1) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    } else if (method == 2) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        if (!body.empty()) {
+            // libcurl sends a HEAD body only as an upload; the answer still has no body.
+            curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "HEAD");
+            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readBody);
+            curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+            curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &rewindBody);
+            curl_easy_setopt(curl, CURLOPT_SEEKDATA, &upload);
+        }
+    }
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBodyBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+
+    const CURLcode result = curl_easy_perform(curl);
+
+    long redirects = 0;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+    // The final response's headers arrived when there is one complete block more than
+    // redirects followed; a redirect refused for its scheme leaves the redirect answer final.
+    const bool reachedHeaders =
+        exchange.completeBlocks > redirects ||
+        (result == CURLE_UNSUPPORTED_PROTOCOL && exchange.completeBlocks > 0);
+    if (result == CURLE_OK) {
+        response.body = std::move(exchange.body);
+    }
+    if (reachedHeaders) {
+        response.headers = normalizeSetCookie(exchange.finalHeaders);
+        std::string returned = cookiesFromHeaders(*response.headers);
+        if (request.cookies) {
+            std::string merged = *request.cookies;
+            mergeCookies(merged, returned);
+            response.cookies = std::move(merged);
+        }
+        response.returnedCookies = std::move(returned);
+    }
+    return response;
+}
+
+std::string httpGetText(const std::string& url) {
+    HttpRequest request;
+    request.url = url;
+    std::string body = httpFetch(request).body;
+    return body.substr(0, body.find('\0'));
+}
+
+}  // namespace tarnelo
