@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint32_t kSectorSize = 512;
 constexpr std::uint32_t kMiniSectorSize = 64;
-constexpr std::uint32_t kMiniStreamCutoff = 4096;
 constexpr std::uint32_t kEntriesPerSector = kSectorSize / 4;             // sector table entries
 constexpr std::uint32_t kDifatEntriesPerSector = kEntriesPerSector - 1;  // last one chains
 constexpr std::uint32_t kHeaderDifatEntries = 109;
@@ -250,7 +249,7 @@ bool writeCompoundFile(std::ostream& out, const std::vector<CompoundStream>& str
     put32(header, fatSectors);
     put32(header, dirStart);
     put32(header, 0);  // transaction signature
-    put32(header, kMiniStreamCutoff);
+    put32(header, static_cast<std::uint32_t>(kMiniStreamCutoff));
     put32(header, miniFatSectors > 0 ? miniFatStart : kEndOfChain);
     put32(header, miniFatSectors);
     put32(header, difatSectors > 0 ? difatStart : kEndOfChain);

@@ -16,6 +16,9 @@ struct CompoundStream {
     std::string_view data;  // must stay alive while the file is written
 };
 
+// Streams shorter than this live in the mini stream.
+inline constexpr std::uint64_t kMiniStreamCutoff = 4096;
+
 // Largest total of stream sizes the writer accepts; version 3 files stay below 2 GiB.
 inline constexpr std::uint64_t kMaxCompoundStreamSize = 0x7000'0000;
 

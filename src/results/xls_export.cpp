@@ -92,7 +92,12 @@ ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>&
 
     bool written = false;
     try {
-        const std::string workbook = buildWorkbookStream(rows, progress);
+        std::string workbook = buildWorkbookStream(rows, progress);
+        // Keep the workbook a regular stream, as in files Excel writes itself, rather than
+        // one in the mini stream; readers never look past the last sheet's end record.
+        if (workbook.size() < kMiniStreamCutoff) {
+            workbook.resize(kMiniStreamCutoff, '\0');
+        }
         written = writeCompoundFile(out, {{u"Workbook", workbook}});
     } catch (const std::exception&) {
         written = false;

@@ -492,7 +492,13 @@ TEST(XlsExport, EmptyListWritesTheTitlesAloneWithoutProgress) {
         exportWorkbook(folder / "空.xls", {}, [&](std::size_t, std::size_t) { called = true; });
     EXPECT_EQ(outcome.status, ExportStatus::Ok);
     EXPECT_FALSE(called);
-    EXPECT_TRUE(fs::exists(folder / "空.xls"));
+    ASSERT_TRUE(fs::exists(folder / "空.xls"));
+    if (haveXlrd()) {
+        const json sheet = readWithXlrd(folder / "空.xls", "lastrow");
+        EXPECT_EQ(sheet["log"], "");
+        EXPECT_EQ(sheet["rows"], 1);
+        EXPECT_EQ(sheet["last"], json(titles()));
+    }
 }
 
 // Rows beyond what a sheet holds, or a cell beyond what a cell holds: a message of its own,
