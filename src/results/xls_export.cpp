@@ -29,9 +29,11 @@ ExportOutcome outcome(ExportStatus status) {
         case ExportStatus::CellTooLong:
             break;
     }
-    return {status, {}};
+    return {status, "有单元格超过 " + std::to_string(kMaxExportCellUnits) +
+                        " 个字符，超出了 Excel 单元格的上限，无法导出！"};
 }
 
+// Names the row (its place in the exported list) and the column of the cell.
 ExportOutcome cellTooLong(std::size_t row, std::size_t column) {
     return {ExportStatus::CellTooLong, "第 " + std::to_string(row + 1) + " 行的“" +
                                            kColumnTitles[column] + "”超过 " +
