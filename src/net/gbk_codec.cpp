@@ -5,6 +5,9 @@
 #include "net/text.h"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <iconv.h>
@@ -17,8 +20,6 @@ namespace tarnelo {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf8ReplacementCharacter = "\xEF\xBF\xBD";
-constexpr std::string_view kGb18030ReplacementCharacter = "\x84\x31\xA4\x37";  // U+FFFD
 
 #ifdef _WIN32
 
@@ -58,6 +59,9 @@ std::string gb18030ToUtf8(std::string_view bytes) {
 }
 
 #else
+
+constexpr std::string_view kUtf8ReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kGb18030ReplacementCharacter = "\x84\x31\xA4\x37";  // U+FFFD
 
 // Converts with iconv; each input byte that starts no character is replaced by
 // `replacement` (already in the target encoding) and conversion goes on after it.

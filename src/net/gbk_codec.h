@@ -2,6 +2,7 @@
 // Conversion between UTF-8 (every text inside the program) and the Chinese Windows code
 // pages used for the waybill-list file. GB18030 is byte for byte GBK for every character
 // GBK has and encodes every other character too, so writing GB18030 loses nothing.
+// On POSIX the conversions use iconv and throw std::runtime_error if it lacks GB18030.
 
 #include <string>
 #include <string_view>
