@@ -7,10 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/sim_process.h"
 
 namespace tarnelo {
 namespace {
@@ -136,6 +141,104 @@ TEST(IsWebAddress, OnlyHttpAndHttps) {
     EXPECT_FALSE(isWebAddress(" http://leading-blank"));
     EXPECT_FALSE(isWebAddress(""));
 }
+
+class ReadFeedFromSim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logPath_ = std::filesystem::temp_directory_path() /
+                   ("tarnelo-feed-log-" + std::to_string(::getpid()) + ".jsonl");
+        std::filesystem::remove(logPath_);
+        sim_ = std::make_unique<testing::SimProcess>(
+            std::vector<std::string>{"--log", logPath_.string()});
+        ASSERT_TRUE(sim_->running());
+    }
+    void TearDown() override {
+        sim_.reset();
+        std::filesystem::remove(logPath_);
+    }
+    std::string url(const std::string& path) const { return "http://" + sim_->address() + path; }
+
+    std::filesystem::path logPath_;
+    std::unique_ptr<testing::SimProcess> sim_;
+};
+
+// Both feeds carry the three values; the built-in newest version equals ours.
+TEST_F(ReadFeedFromSim, FeedsCarryTheirValues) {
+    for (const char* path : {"/feed/startup.xml", "/feed/query.xml"}) {
+        SCOPED_TRACE(path);
+        const std::string feed = readFeed(url(path));
+        ASSERT_FALSE(feed.empty());
+        EXPECT_FALSE(feedValue(feed, kFeedNoticeMarker).empty());
+        EXPECT_EQ(feedValue(feed, kFeedNewestVersionMarker), "正式版v1.3");
+        EXPECT_TRUE(isWebAddress(feedValue(feed, kFeedTutorialMarker)));
+    }
+}
+
+// A missing document is unreadable, not an error page taken as a feed.
+TEST_F(ReadFeedFromSim, NotFoundGivesEmptyText) {
+    EXPECT_EQ(readFeed(url("/feed/missing.xml")), "");
+}
+
+// The request names the old browser agent and accepts anything.
+TEST_F(ReadFeedFromSim, SendsAgentAndAcceptHeader) {
+    ASSERT_FALSE(readFeed(url("/feed/query.xml")).empty());
+    std::ifstream log(logPath_);
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    const auto entry = nlohmann::json::parse(line);
+    EXPECT_EQ(entry.at("method"), "GET");
+    EXPECT_EQ(entry.at("path"), "/feed/query.xml");
+    std::string agent;
+    std::string accept;
+    for (const auto& header : entry.at("headers")) {
+        if (header.at(0) == "User-Agent") {
+            agent = header.at(1);
+        } else if (header.at(0) == "Accept") {
+            accept = header.at(1);
+        }
+    }
+    EXPECT_EQ(agent, "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)");
+    EXPECT_EQ(accept, "*/*");
+}
+
+struct FeedFaultCase {
+    const char* name;
+    const char* fault;
+    bool readable;
+};
+
+class FeedFaultTest : public ::testing::TestWithParam<FeedFaultCase> {};
+
+// A feed the server fails to deliver reads as empty; one with broken bytes still reads,
+// the bytes replaced.
+TEST_P(FeedFaultTest, QueryFeedFault) {
+    const FeedFaultCase& c = GetParam();
+    const auto scenario = std::filesystem::temp_directory_path() /
+                          ("tarnelo-feed-scenario-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(scenario)
+        << nlohmann::json{{"feeds", {{"query", {{"fault", c.fault}, {"notice", "查询公告"}}}}}}
+               .dump();
+    testing::SimProcess sim({"--scenario", scenario.string()});
+    std::filesystem::remove(scenario);
+    ASSERT_TRUE(sim.running());
+
+    const std::string feed = readFeed("http://" + sim.address() + "/feed/query.xml", 2s);
+    if (c.readable) {
+        EXPECT_TRUE(feed.starts_with("\uFFFD"));
+        EXPECT_EQ(feedValue(feed, kFeedNoticeMarker), "查询公告");
+    } else {
+        EXPECT_EQ(feed, "");
+    }
+    // The other feed is untouched.
+    EXPECT_FALSE(readFeed("http://" + sim.address() + "/feed/startup.xml").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FeedFaultTest,
+                         ::testing::Values(FeedFaultCase{"ServerError", "http500", false},
+                                           FeedFaultCase{"Dropped", "drop", false},
+                                           FeedFaultCase{"Stalled", "stall", false},
+                                           FeedFaultCase{"InvalidUtf8", "invalid-utf8", true}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace
 }  // namespace tarnelo
