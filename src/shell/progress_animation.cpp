@@ -24,6 +24,9 @@ void ProgressAnimation::stop() {
 }
 
 void ProgressAnimation::showNextFrame() {
+    if (frames_.isEmpty()) {
+        return;  // no pictures: the box stays empty, the run goes on
+    }
     pictureBox_->setPixmap(frames_.at(frame_));
     frame_ = (frame_ + 1) % static_cast<int>(frames_.size());
 }

@@ -46,16 +46,16 @@ bool WaybillListFile::save(const QString& boxText, QString* error) const {
     const QFileInfo info(path_);
     QDir().mkpath(info.absolutePath());
 
+    // Unbuffered, so that a short write (disk full, quota) shows in write()'s count: a
+    // buffered QSaveFile can lose that failure and still commit a truncated file.
     QSaveFile file(path_);
-    bool ok = file.open(QIODevice::WriteOnly) &&
-              file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                  static_cast<qint64>(bytes.size());
-    if (ok) {
-        ok = file.commit();
-    }
+    const auto size = static_cast<qint64>(bytes.size());
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                    file.write(bytes.data(), size) == size && file.size() == size && file.commit();
     if (!ok) {
         if (error != nullptr) {
-            *error = file.errorString();
+            *error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                          : QStringLiteral("写入不完整");
         }
         file.cancelWriting();  // the temporary file goes, the old file stays
     }

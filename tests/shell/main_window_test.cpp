@@ -1,0 +1,353 @@
+// The main window's behaviour: a query against tracking-sim fills 超级列表框1 with coloured
+// rows while the window stays usable, refused queries, the input box's placeholder rules
+// and its list file, and the close button.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "shell/main_window.h"
+#include "shell/reminder_window.h"
+#include "shell/results_model.h"
+#include "shell/waybill_input.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+// Two numbers the service knows and one it does not.
+const char* kScenario = R"({
+  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
+  "demo": false,
+  "numbers": {
+    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
+      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
+    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
+  }
+})";
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString scenarioFile(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("scenario.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(kScenario);
+    }
+    return path;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        sim_ = std::make_unique<testing::SimServer>(
+            QStringList{QStringLiteral("--scenario"), scenarioFile(dir_),
+                        QStringLiteral("--latency-ms"), QStringLiteral("40")});
+        QVERIFY2(sim_->running(), "tracking-sim did not start");
+    }
+    void cleanupTestCase() { sim_.reset(); }
+
+    void init() {
+        messages_ = testing::RecordingMessageSink();
+        QFile::remove(listPath());
+        window_ = makeWindow([] { return false; });
+    }
+    void cleanup() { window_.reset(); }
+
+    // A query fills the rows with their cells and colours, reports the count, hands the
+    // out-for-delivery parcel to the reminder window and gives the controls back.
+    void queryFillsColouredRows() {
+        setBoxText("SIGNED1\n\nDELIVER1\nNOSUCH");
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        button("按钮_查一下")->click();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.at(0).at(0).toInt(), 3);
+
+        const QStringList expected[] = {
+            {"1", "SIGNED1", "2026-12-02 09:30:00", "阿尔法快递",
+             "【乙地】快件已签收，签收人：本人签收", "已签收", "已签收"},
+            {"2", "DELIVER1", "2026-12-02 10:30:00", "阿尔法快递",
+             "【乙地】派件员：王五 正在为您派件", "派件中", "未签收"},
+            {"3", "NOSUCH", "", "", "提示：该单号不存在或已过期", "查询失败", "异常"},
+        };
+        auto* list = window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"));
+        QAbstractItemModel* model = list->model();
+        QCOMPARE(model->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QStringList cells;
+            for (int column = 0; column < 7; ++column) {
+                cells << model->index(row, column).data().toString();
+            }
+            QCOMPARE(cells, expected[row]);
+        }
+        const QColor blue(0, 0, 255);
+        const QColor red(255, 0, 0);
+        for (int column = 0; column < 7; ++column) {
+            QCOMPARE(model->index(0, column).data(Qt::ForegroundRole).value<QColor>(), blue);
+            const QVariant deliveryColour = model->index(1, column).data(Qt::ForegroundRole);
+            if (column < 6) {
+                QCOMPARE(deliveryColour.value<QColor>(), red);
+            } else {
+                QVERIFY(!deliveryColour.isValid());
+            }
+            QVERIFY(!model->index(2, column).data(Qt::ForegroundRole).isValid());
+        }
+
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：3个快递单号"));
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
+        QVERIFY(button("按钮_查一下")->isEnabled());
+        QVERIFY(box()->isEnabled());
+        QVERIFY(list->isEnabled());
+        QVERIFY(label("图片框_查询进度条")->pixmap().isNull());
+        QCOMPARE(window_->expectedRowCount(), 3);
+        QVERIFY(timer("时钟1")->isActive());
+        QVERIFY(timer("时钟2")->isActive());
+        QCOMPARE(window_->reminderWindow()->reminderText(),
+                 QStringLiteral("快递名称：阿尔法快递   快递单号：DELIVER1\n"
+                                "2026-12-02 10:30:00  【乙地】派件员：王五 正在为您派件\n"));
+        QCOMPARE(readBytes(listPath()), QByteArray("SIGNED1\r\n\r\nDELIVER1\r\nNOSUCH"));
+    }
+
+    // While a run works the controls are disabled, the status names the number being
+    // queried, the animation plays, and another query request is ignored.
+    void runningQueryLocksInputAndIgnoresRequests() {
+        setBoxText("DELIVER1\nSIGNED1\nDELIVER1");
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        window_->startQuery();
+        QVERIFY(window_->isQueryRunning());
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("正在查询，请耐心等待..."));
+        QVERIFY(!button("按钮_查一下")->isEnabled());
+        QVERIFY(!box()->isEnabled());
+        QVERIFY(!window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"))->isEnabled());
+        QVERIFY(!timer("时钟1")->isActive());
+        QVERIFY(!timer("时钟2")->isActive());
+        QVERIFY(!label("图片框_查询进度条")->pixmap().isNull());
+        QTRY_COMPARE(label("标签_查询状态")->text(),
+                     QStringLiteral("正在查询单号为：SIGNED1  请勿操作 否则会崩溃！"));
+
+        window_->startQuery();  // the scheduler firing mid-run
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(window_->fullResults()->rowCount(), 3);
+        QTest::qWait(300);  // nothing of a second run may follow
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(window_->fullResults()->rowCount(), 3);
+        // The same number twice gives two rows, each with its own position.
+        QCOMPARE(window_->fullResults()->row(2).cells[kColumnSeq], "3");
+        QCOMPARE(window_->fullResults()->row(2).cells[kColumnNumber], "DELIVER1");
+    }
+
+    // Empty input or a placeholder is refused with the message; the controls come back but
+    // the auto-query timers stay stopped, and the rows of the last run stay.
+    void placeholderOrEmptyInputIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("design placeholder") << waybillDesignText();
+        QTest::newRow("lost-focus placeholder") << waybillLostFocusText();
+        QTest::newRow("empty") << QString();
+        QTest::newRow("example line") << QStringLiteral("比如：123");
+    }
+    void placeholderOrEmptyInputIsRefused() {
+        QFETCH(QString, text);
+        ResultRow kept;
+        kept.cells[kColumnNumber] = "OLD";
+        window_->fullResults()->appendRow(kept);
+        setBoxText(text);
+        QSignalSpy starting(window_.get(), &MainWindow::queryStarting);
+        button("按钮_查一下")->click();
+
+        QCOMPARE(starting.size(), 1);  // the notice is read even for a refused query
+        QCOMPARE(messages_.shown.size(), size_t(1));
+        QCOMPARE(messages_.shown[0].kind, QStringLiteral("information"));
+        QCOMPARE(messages_.shown[0].text, QStringLiteral("请输入订单号后再进行查询！"));
+        QCOMPARE(messages_.shown[0].caption, QStringLiteral("信息："));
+        QVERIFY(!window_->isQueryRunning());
+        QVERIFY(button("按钮_查一下")->isEnabled());
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
+        QVERIFY(box()->isEnabled());
+        QVERIFY(label("图片框_查询进度条")->pixmap().isNull());
+        QVERIFY(!timer("时钟1")->isActive());
+        QVERIFY(!timer("时钟2")->isActive());
+        QCOMPARE(window_->fullResults()->rowCount(), 1);
+    }
+
+    // The refused query gives the focus to the box, which clears a placeholder.
+    void refusedQueryFocusesTheBox() {
+        showActive();
+        setBoxText(waybillDesignText());
+        button("按钮_查一下")->click();
+        QTRY_VERIFY(box()->hasFocus());
+        QCOMPARE(window_->waybillText(), QString());
+    }
+
+    // Line breaks alone pass the check, query nothing and report zero.
+    void lineBreaksOnlyQueryNothing() {
+        setBoxText("\n\n");
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        window_->startQuery();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(window_->fullResults()->rowCount(), 0);
+        QCOMPARE(window_->expectedRowCount(), 0);
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：0个快递单号"));
+        QVERIFY(messages_.shown.empty());
+    }
+
+    // With a quick filter selected the query keeps it: the filtered list stays shown.
+    void selectedQuickFilterIsKept() {
+        window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示未签收"))->setChecked(true);
+        setBoxText("DELIVER1");
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        window_->startQuery();
+        QVERIFY(!window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"))
+                     ->isVisibleTo(window_.get()));
+        QVERIFY(window_->findChild<QTreeView*>(QStringLiteral("超级列表框2"))
+                    ->isVisibleTo(window_.get()));
+        QVERIFY(finished.wait(30000));
+        QVERIFY(
+            window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示未签收"))->isChecked());
+    }
+
+    // First start without a list file: the box starts empty; focus in and out shows the
+    // placeholder, which the program writes without saving it.
+    void firstStartShowsThePlaceholderAfterFocus() {
+        QCOMPARE(window_->waybillText(), QString());
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        button("按钮_查一下")->setFocus();
+        QTRY_VERIFY(!box()->hasFocus());
+        QCOMPARE(window_->waybillText(), waybillLostFocusText());
+        QVERIFY(!QFile::exists(listPath()));
+        box()->setFocus();
+        QTRY_COMPARE(window_->waybillText(), QString());
+    }
+
+    // Typing rewrites the file on every change, GBK with "\r\n".
+    void typingSavesTheList() {
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QTest::keyClicks(box(), QStringLiteral("123"));
+        QCOMPARE(readBytes(listPath()), QByteArray("123"));
+        QTest::keyClick(box(), Qt::Key_Return);
+        QInputMethodEvent chinese;  // Chinese arrives from the input method, not as keys
+        chinese.setCommitString(QStringLiteral("单号"));
+        QApplication::sendEvent(box(), &chinese);
+        QCOMPARE(readBytes(listPath()), QByteArray("123\r\n\xB5\xA5\xBA\xC5"));
+    }
+
+    // The list file comes back at the next start.
+    void startUpRestoresTheList() {
+        QVERIFY(WaybillListFile(listPath()).save(QStringLiteral("100305261799\n801036386992")));
+        window_ = makeWindow([] { return false; });
+        QCOMPARE(window_->waybillText(), QStringLiteral("100305261799\n801036386992"));
+    }
+
+    // A failed write keeps the old file and says so in the status line.
+    void failedSaveIsReported() {
+#ifdef Q_OS_UNIX
+        QVERIFY(WaybillListFile(listPath()).save(QStringLiteral("100305261799")));
+        window_ = makeWindow([] { return false; });
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        {
+            testing::FileSizeCap cap(8);
+            QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(box(), Qt::Key_Return);
+        }
+        QCOMPARE(readBytes(listPath()), QByteArray("100305261799"));
+        QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("未能保存")),
+                 qPrintable(label("标签_查询状态")->text()));
+#else
+        QSKIP("needs a per-process file size limit");
+#endif
+    }
+
+    // With a system tray the close button leaves the window open; without one it closes.
+    void closeIsRefusedOnlyWithATray() {
+        window_ = makeWindow([] { return true; });
+        window_->show();
+        QVERIFY(!window_->close());
+        QVERIFY(window_->isVisible());
+        window_ = makeWindow([] { return false; });
+        window_->show();
+        QVERIFY(window_->close());
+    }
+
+    // Start-up switches automatic querying on and parks the reminder window off screen.
+    void startUpState() {
+        QVERIFY(window_->findChild<QCheckBox*>(QStringLiteral("选择框_自动查询"))->isChecked());
+        QVERIFY(timer("时钟1")->isActive());
+        QVERIFY(timer("时钟2")->isActive());
+        QCOMPARE(window_->height(), 750);
+        QVERIFY(window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示全部"))->isChecked());
+        QVERIFY(window_->reminderWindow()->isVisible());
+        QCOMPARE(window_->reminderWindow()->y(),
+                 QGuiApplication::primaryScreen()->geometry().bottom() + 1);
+    }
+
+private:
+    QString listPath() const {
+        return dir_.filePath(QStringLiteral("快递单号.txt"));
+    }
+
+    std::unique_ptr<MainWindow> makeWindow(std::function<bool()> trayAvailable) {
+        window_.reset();
+        auto window = std::make_unique<MainWindow>(
+            MainWindowServices{sim_->config(), &messages_, listPath(), std::move(trayAvailable)});
+        window->startUp();
+        return window;
+    }
+
+    void showActive() {
+        window_->show();
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    void setBoxText(const QString& text) {
+        window_->setWaybillText(text);
+    }
+    QPlainTextEdit* box() const {
+        return window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框_单号"));
+    }
+    QAbstractButton* button(const char* name) const {
+        return window_->findChild<QAbstractButton*>(QString::fromUtf8(name));
+    }
+    QLabel* label(const char* name) const {
+        return window_->findChild<QLabel*>(QString::fromUtf8(name));
+    }
+    QTimer* timer(const char* name) const {
+        return window_->findChild<QTimer*>(QString::fromUtf8(name));
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testing::SimServer> sim_;
+    testing::RecordingMessageSink messages_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

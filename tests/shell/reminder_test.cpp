@@ -1,0 +1,130 @@
+// The delivery reminder window: its slide, one pixel per tick, up to 30 pixels above the
+// screen's bottom edge and back below it; lines that collect until cleared; closing.
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QtTest>
+
+#include "shell/reminder_slide.h"
+#include "shell/reminder_window.h"
+
+using namespace tarnelo;
+
+class ReminderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void slideStep_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<int>("nextTop");
+        QTest::addColumn<bool>("nextUp");
+        // Screen bottom 900, window 271 high: shown at 900 - 271 - 30 = 599.
+        QTest::newRow("rises from below the screen") << 900 << true << true << 899 << true;
+        QTest::newRow("one above the resting place") << 600 << true << true << 599 << true;
+        QTest::newRow("rests once arrived") << 599 << true << true << 599 << true;
+        QTest::newRow("higher than the resting place stays") << 500 << true << true << 500 << true;
+        QTest::newRow("sinks when closed") << 599 << false << true << 600 << false;
+        QTest::newRow("one above the screen edge") << 899 << false << true << 900 << false;
+        QTest::newRow("rests below the screen") << 900 << false << true << 900 << false;
+        QTest::newRow("switch off freezes a rising window") << 700 << true << false << 700 << false;
+        QTest::newRow("switch off freezes a sinking window")
+            << 700 << false << false << 700 << false;
+    }
+
+    void slideStep() {
+        QFETCH(int, top);
+        QFETCH(bool, up);
+        QFETCH(bool, switchOn);
+        QFETCH(int, nextTop);
+        QFETCH(bool, nextUp);
+        const ReminderSlide next = reminderSlideStep({top, up}, switchOn, 271, 900);
+        QCOMPARE(next.top, nextTop);
+        QCOMPARE(next.slidingUp, nextUp);
+    }
+
+    void init() {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(1);
+        switch_ = std::make_unique<QCheckBox>();
+        switch_->setChecked(true);
+        window_ =
+            std::make_unique<ReminderWindow>(timer_.get(), [this] { return switch_->isChecked(); });
+        window_->park();
+        window_->show();
+    }
+
+    void cleanup() {
+        window_.reset();
+        switch_.reset();
+        timer_.reset();
+    }
+
+    void parksBelowTheBottomRightCorner() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window_->pos(), QPoint(screen.right() + 1 - 302, screen.bottom() + 1));
+    }
+
+    // A reminder slides the window up to rest above the task bar; "关闭" sends it back
+    // below the screen edge and keeps its text.
+    void reminderSlidesUpAndCloseSlidesDown() {
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->addReminder(QStringLiteral(
+            "快递名称：阿尔法快递   快递单号：A1\r\n2026-12-02 10:30:00  派件中\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
+        QTRY_VERIFY(!timer_->isActive());  // nothing ticks once it rests
+
+        QTest::mousePress(window_->findChild<QLabel*>(QStringLiteral("透明标签1")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom, 10000);
+        QCOMPARE(
+            window_->reminderText(),
+            QStringLiteral("快递名称：阿尔法快递   快递单号：A1\n2026-12-02 10:30:00  派件中\n"));
+    }
+
+    void doubleClickInTheLinesClosesToo() {
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
+        auto* lines = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+        QTest::mouseDClick(lines->viewport(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom, 10000);
+    }
+
+    // With the switch off, lines still collect but the window does not move.
+    void switchOffCollectsLinesWithoutMoving() {
+        switch_->setChecked(false);
+        const QPoint parked = window_->pos();
+        window_->addReminder(QStringLiteral("one\r\n"));
+        window_->addReminder(QStringLiteral("two\r\n"));
+        QVERIFY(!timer_->isActive());
+        QCOMPARE(window_->pos(), parked);
+        QCOMPARE(window_->reminderText(), QStringLiteral("one\ntwo\n"));
+        window_->clearReminders();
+        QCOMPARE(window_->reminderText(), QString());
+    }
+
+    // Unticking the switch mid-slide freezes the window where it is.
+    void switchOffMidSlideFreezes() {
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QTRY_VERIFY(window_->y() < bottom - 20);
+        switch_->setChecked(false);
+        window_->switchChanged();
+        QTRY_VERIFY(!timer_->isActive());
+        const int frozen = window_->y();
+        QVERIFY(frozen < bottom && frozen > bottom - 271 - 30);
+        QVERIFY(!window_->isSlidingUp());
+    }
+
+private:
+    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<QCheckBox> switch_;
+    std::unique_ptr<ReminderWindow> window_;
+};
+
+QTEST_MAIN(ReminderTest)
+#include "reminder_test.moc"

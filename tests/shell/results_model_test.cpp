@@ -1,0 +1,87 @@
+// The results model: rows appear one at a time with their cell texts and per-cell text
+// colours, and a full clear leaves an empty, consistent model.
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QtTest>
+
+#include "shell/results_model.h"
+
+using namespace tarnelo;
+
+namespace {
+
+ResultRow row(const char* seq, const char* number, std::optional<Rgb> colour, int colouredColumns) {
+    ResultRow r;
+    r.cells = {seq, number, "2026-12-02 09:30:00", "阿尔法快递", "快件已签收", "已签收", "已签收"};
+    for (int column = 0; column < colouredColumns; ++column) {
+        r.colours[static_cast<size_t>(column)] = colour;
+    }
+    return r;
+}
+
+}  // namespace
+
+class ResultsModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Appending and clearing keep the model consistent for every view (checked by Qt's
+    // model tester while it happens).
+    void appendAndClearStayConsistent() {
+        ResultsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        model.appendRow(row("1", "A1", std::nullopt, 0));
+        model.appendRow(row("2", "B2", kColourSigned, 7));
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 1);  // the second row went in at the end
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, kColumnNumber).data().toString(), QStringLiteral("B2"));
+        QCOMPARE(model.row(1).cells[kColumnNumber], "B2");
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        model.clear();  // clearing an empty model is harmless
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Coloured cells carry their colour; the rest of the row uses the list's own colour.
+    void foregroundFollowsTheCellColours_data() {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QColor>("shown");
+        QTest::addColumn<int>("colouredColumns");
+        QTest::newRow("signed: all seven blue") << int(kColourSigned) << QColor(0, 0, 255) << 7;
+        QTest::newRow("out for delivery: six red")
+            << int(kColourDelivering) << QColor(255, 0, 0) << 6;
+        QTest::newRow("picked up: six violet") << int(kColourPickedUp) << QColor(144, 0, 255) << 6;
+        QTest::newRow("no colour") << 0 << QColor() << 0;
+    }
+
+    void foregroundFollowsTheCellColours() {
+        QFETCH(int, colour);
+        QFETCH(QColor, shown);
+        QFETCH(int, colouredColumns);
+        ResultsModel model;
+        model.appendRow(row("1", "A1", Rgb(colour), colouredColumns));
+        for (int column = 0; column < kColumnCount; ++column) {
+            const QVariant foreground = model.index(0, column).data(Qt::ForegroundRole);
+            if (column < colouredColumns) {
+                QCOMPARE(foreground.value<QColor>(), shown);
+            } else {
+                QVERIFY2(!foreground.isValid(), qPrintable(QString::number(column)));
+            }
+        }
+    }
+
+    void headersAreTheColumnTitles() {
+        ResultsModel model;
+        QCOMPARE(model.columnCount(), 7);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("最后记录（双击查看详细走件流程）"));
+        QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("备注"));
+    }
+};
+
+QTEST_MAIN(ResultsModelTest)
+#include "results_model_test.moc"

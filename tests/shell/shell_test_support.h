@@ -1,0 +1,131 @@
+#pragma once
+// Helpers shared by the window's Qt tests: a message sink that records instead of showing
+// boxes, and tracking-sim started as a child process on a free loopback port.
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "engine/service_config.h"
+#include "shell/message_sink.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
+namespace tarnelo::testing {
+
+struct ShownMessage {
+    QString kind;  // "information" or "question"
+    QString text;
+    QString caption;
+};
+
+class RecordingMessageSink : public MessageSink {
+public:
+    void information(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({QStringLiteral("information"), text, caption});
+    }
+    bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({QStringLiteral("question"), text, caption});
+        return answerYes;
+    }
+    std::vector<ShownMessage> shown;
+    bool answerYes = true;
+};
+
+// tracking-sim on 127.0.0.1 with a free port; stopped when this goes away.
+class SimServer {
+public:
+    explicit SimServer(const QStringList& extraArguments = {}) {
+#ifdef TRACKING_SIM_PATH
+        process_.setProgram(QStringLiteral(TRACKING_SIM_PATH));
+        process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
+                              extraArguments);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+        if (!process_.waitForStarted(10000)) {
+            return;
+        }
+        QByteArray line;
+        while (!line.contains('\n') && process_.waitForReadyRead(10000)) {
+            line += process_.readAllStandardOutput();
+        }
+        const auto match =
+            QRegularExpression(QStringLiteral("^listening on (127\\.0\\.0\\.1:\\d+)"))
+                .match(QString::fromUtf8(line));
+        if (match.hasMatch()) {
+            address_ = match.captured(1);
+        }
+#else
+        Q_UNUSED(extraArguments);
+#endif
+    }
+    ~SimServer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    bool running() const {
+        return !address_.isEmpty();
+    }
+    QString address() const {
+        return address_;
+    }  // "127.0.0.1:PORT"
+
+    // Every host and feed of the service on this server.
+    ServiceConfig config() const {
+        ServiceConfig config;
+        const std::string host = address_.toStdString();
+        config.mainHost = host;
+        config.wechatHost = host;
+        config.mobileHost = host;
+        config.startupFeed = "http://" + host + "/feed/startup.xml";
+        config.queryFeed = "http://" + host + "/feed/query.xml";
+        config.downloadPage = "http://" + host + "/download.html";
+        return config;
+    }
+
+private:
+    QProcess process_;
+    QString address_;
+};
+
+#ifdef Q_OS_UNIX
+// Caps the size of files this process may write, so that writing fails as on a full disk.
+// Everything the process writes to files meanwhile is capped too: keep the scope short.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = saved_;
+        capped.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+#endif
+
+}  // namespace tarnelo::testing

@@ -1,0 +1,189 @@
+// The waybill input box's placeholder rules and the list file 快递单号.txt: GBK with "\r\n"
+// on disk, UTF-8 accepted on reading, replaced atomically, never lost by a failed write.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "shell/waybill_input.h"
+#include "shell/waybill_list_file.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class WaybillTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void focusInClearsPlaceholders_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("design placeholder") << waybillDesignText() << "";
+        QTest::newRow("lost-focus placeholder") << waybillLostFocusText() << "";
+        QTest::newRow("old multi-number hint") << "涉及多个单号请分行"
+                                               << "";
+        QTest::newRow("numbers stay") << "100305261799\n801036386992"
+                                      << "100305261799\n801036386992";
+        QTest::newRow("比如 alone stays") << "比如"
+                                          << "比如";
+    }
+    void focusInClearsPlaceholders() {
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QCOMPARE(waybillTextOnFocusIn(text), after);
+    }
+
+    void focusOutRefillsAnEmptyBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty") << "" << waybillLostFocusText();
+        QTest::newRow("a space is content") << " "
+                                            << " ";
+        QTest::newRow("numbers") << "123"
+                                 << "123";
+    }
+    void focusOutRefillsAnEmptyBox() {
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QCOMPARE(waybillTextOnFocusOut(text), after);
+    }
+
+    void queryRefusesEmptyOrPlaceholderText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("design placeholder") << waybillDesignText() << true;
+        QTest::newRow("lost-focus placeholder") << waybillLostFocusText() << true;
+        QTest::newRow("a line with 比如") << "比如：123" << true;
+        QTest::newRow("numbers") << "100305261799\n801036386992" << false;
+        QTest::newRow("line breaks only") << "\n\n" << false;
+        QTest::newRow("spaces only") << "  " << false;
+    }
+    void queryRefusesEmptyOrPlaceholderText() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QCOMPARE(waybillTextRefused(text), refused);
+    }
+
+    // What the box holds goes to disk as GBK (GB18030 for what GBK lacks) with "\r\n",
+    // and reads back unchanged.
+    void savedFileHoldsGbkWithCrLf_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("numbers") << "100305261799\n801036386992"
+                                 << QByteArray("100305261799\r\n801036386992");
+        QTest::newRow("chinese") << "快递\n单号"
+                                 << QByteArray("\xBF\xEC\xB5\xDD\r\n\xB5\xA5\xBA\xC5");
+        QTest::newRow("not in GBK") << "𠮷" << QByteArray("\x95\x34\xB2\x35");
+        QTest::newRow("empty lines kept") << "A\n\nB\n" << QByteArray("A\r\n\r\nB\r\n");
+        QTest::newRow("empty") << "" << QByteArray();
+    }
+    void savedFileHoldsGbkWithCrLf() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const WaybillListFile file(dir.filePath(QStringLiteral("快递单号.txt")));
+        QVERIFY(file.save(text));
+        QCOMPARE(readBytes(file.path()), bytes);
+        QCOMPARE(file.load(), text);
+    }
+
+    void loadAcceptsUtf8AndStopsAtZero_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF快递\r\n123") << "快递\n123";
+        QTest::newRow("utf-8 without BOM") << QByteArray("单号\r\n456") << "单号\n456";
+        QTest::newRow("gbk") << QByteArray("\xB5\xA5\xBA\xC5\r\n789") << "单号\n789";
+        QTest::newRow("zero byte ends the text") << QByteArray(
+                                                        "123\r\n\0"
+                                                        "456",
+                                                        9)
+                                                 << "123\n";
+        QTest::newRow("lone line feeds") << QByteArray("1\n2") << "1\n2";
+    }
+    void loadAcceptsUtf8AndStopsAtZero() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+        writeBytes(path, bytes);
+        QCOMPARE(WaybillListFile(path).load(), text);
+    }
+
+    void missingFileReadsEmpty() {
+        QTemporaryDir dir;
+        QCOMPARE(WaybillListFile(dir.filePath(QStringLiteral("none.txt"))).load(), QString());
+    }
+
+    // Saving replaces the file whole and leaves no temporary file behind.
+    void saveReplacesTheFileWhole() {
+        QTemporaryDir dir;
+        const WaybillListFile file(dir.filePath(QStringLiteral("快递单号.txt")));
+        QVERIFY(file.save(QStringLiteral("111111111111\n222222222222\n333333333333")));
+        QVERIFY(file.save(QStringLiteral("9")));
+        QCOMPARE(readBytes(file.path()), QByteArray("9"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("快递单号.txt")});
+    }
+
+    // A write that fails (here: the disk refuses more bytes) keeps the previous list and
+    // reports the failure.
+    void failedSaveKeepsTheOldFile() {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        const WaybillListFile file(dir.filePath(QStringLiteral("快递单号.txt")));
+        QVERIFY(file.save(QStringLiteral("100305261799")));
+        QString error;
+        bool saved = true;
+        {
+            testing::FileSizeCap cap(64);
+            saved = file.save(QString(2000, QLatin1Char('8')), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readBytes(file.path()), QByteArray("100305261799"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("快递单号.txt")});
+#else
+        QSKIP("needs a per-process file size limit");
+#endif
+    }
+
+    void folderIsBesideTheProgramWhenWritable() {
+        QTemporaryDir program;
+        QTemporaryDir data;
+        QCOMPARE(chooseWaybillListFolder(program.path(), data.path()), program.path());
+        const QString missing = program.filePath(QStringLiteral("gone"));
+        QCOMPARE(chooseWaybillListFolder(missing, data.path()), data.path());
+        const QString plainFile = program.filePath(QStringLiteral("file"));
+        writeBytes(plainFile, "x");
+        QCOMPARE(chooseWaybillListFolder(plainFile, data.path()), data.path());
+    }
+
+    // Saving into the data folder creates it when it does not exist yet.
+    void saveCreatesTheDataFolder() {
+        QTemporaryDir dir;
+        const WaybillListFile file(dir.filePath(QStringLiteral("Tarnelo/快递单号.txt")));
+        QVERIFY(file.save(QStringLiteral("1")));
+        QCOMPARE(file.load(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(WaybillTest)
+#include "waybill_test.moc"
