@@ -1,0 +1,400 @@
+// The automatic re-query: interval conversion, the tick box, both timers and the states
+// they form, driven by calling the handlers instead of waiting for the timers.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <climits>
+#include <memory>
+
+#include "shell/auto_query_scheduler.h"
+#include "shell/message_sink.h"
+
+using namespace tarnelo;
+
+namespace {
+
+const QString kCaption = QStringLiteral("时间设置：");
+const QString kMissing = QStringLiteral("自动查询时间未设置，请设置时间！");
+const QString kNotPositive = QStringLiteral("查询时间设置错误，时间不能小于等于零，请返回修改！");
+const QString kTooShort =
+    QStringLiteral("自动查询过快，可能会被网站屏蔽IP，建议5分钟查询一次，是否返回修改？");
+
+// Records every box and answers questions from a preset answer.
+class RecordingSink : public MessageSink {
+public:
+    void information(QWidget*, const QString& text, const QString& caption) override {
+        shown << QStringLiteral("info:") + text;
+        captions << caption;
+    }
+    bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
+        shown << QStringLiteral("ask:") + text;
+        captions << caption;
+        return answerYes;
+    }
+    QStringList shown;
+    QStringList captions;
+    bool answerYes = true;
+};
+
+class FakeWindow : public AutoQueryHost {
+public:
+    bool waybillTextEmpty() const override { return waybillEmpty; }
+    int resultRowCount() const override { return rows; }
+    int expectedRowCount() const override { return expected; }
+    void setExpectedRowCount(int count) override { expected = count; }
+    // Like the query button: the query stops both timers first.
+    void startQuery() override {
+        ++queries;
+        scheduler->stopTimers();
+    }
+    bool waybillEmpty = false;
+    int rows = 0;
+    int expected = 0;
+    int queries = 0;
+    AutoQueryScheduler* scheduler = nullptr;
+};
+
+}  // namespace
+
+class SchedulerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void intervalConversion_data();
+    void intervalConversion();
+    void tickingTheBox_data();
+    void tickingTheBox();
+    void untickingAlwaysSwitchesOff_data();
+    void untickingAlwaysSwitchesOff();
+    void countdownStartsQueryAtZero();
+    void countdownOfZeroNeverFires();
+    void completionWatchWaitsForAllRows();
+    void completionRereadsMinutesWithoutChecking();
+    void startUpCountsFromFullInterval();
+    void runLifecycle_data();
+    void runLifecycle();
+    void manualQueryRestartsFullInterval();
+
+private:
+    void tickBox() { toggle_->click(); }
+
+    std::unique_ptr<QWidget> window_;
+    QCheckBox* toggle_ = nullptr;
+    QLineEdit* minutes_ = nullptr;
+    QLabel* prefix_ = nullptr;
+    QLabel* seconds_ = nullptr;
+    QLabel* suffix_ = nullptr;
+    QTimer* clock1_ = nullptr;
+    QTimer* clock2_ = nullptr;
+    std::unique_ptr<RecordingSink> sink_;
+    std::unique_ptr<FakeWindow> host_;
+    std::unique_ptr<AutoQueryScheduler> scheduler_;
+};
+
+void SchedulerTest::init() {
+    window_ = std::make_unique<QWidget>();
+    toggle_ = new QCheckBox(QStringLiteral("自动查询"), window_.get());
+    minutes_ = new QLineEdit(QStringLiteral("5"), window_.get());
+    prefix_ = new QLabel(QStringLiteral("还有："), window_.get());
+    seconds_ = new QLabel(window_.get());
+    suffix_ = new QLabel(QStringLiteral("秒自动查询"), window_.get());
+    clock1_ = new QTimer(window_.get());
+    clock2_ = new QTimer(window_.get());
+    sink_ = std::make_unique<RecordingSink>();
+    host_ = std::make_unique<FakeWindow>();
+    AutoQueryControls controls;
+    controls.toggle = toggle_;
+    controls.minutes = minutes_;
+    controls.countdownPrefix = prefix_;
+    controls.countdownSeconds = seconds_;
+    controls.countdownSuffix = suffix_;
+    controls.countdownTimer = clock1_;
+    controls.completionTimer = clock2_;
+    controls.messageParent = window_.get();
+    scheduler_ = std::make_unique<AutoQueryScheduler>(controls, *host_, *sink_);
+    host_->scheduler = scheduler_.get();
+}
+
+void SchedulerTest::cleanup() {
+    scheduler_.reset();
+    window_.reset();
+    host_.reset();
+    sink_.reset();
+}
+
+void SchedulerTest::intervalConversion_data() {
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("five") << "5" << 300;
+    QTest::newRow("half") << "0.5" << 30;
+    QTest::newRow("truncated") << "1.999" << 119;
+    QTest::newRow("hundredth") << "0.01" << 0;
+    QTest::newRow("full-width digits") << "１０" << 600;
+    QTest::newRow("full-width point") << "０．５" << 30;
+    QTest::newRow("leading blanks") << " 　5" << 300;
+    QTest::newRow("trailing words") << "5分钟" << 300;
+    QTest::newRow("point without fraction") << "2." << 120;
+    QTest::newRow("fraction without whole") << ".5" << 30;
+    QTest::newRow("second point ends it") << "1.5.5" << 90;
+    QTest::newRow("negative") << "-2" << -120;
+    QTest::newRow("not a number") << "abc" << 0;
+    QTest::newRow("sign alone") << "-" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("exponent not read") << "1e3" << 60;
+    QTest::newRow("beyond 32 bits") << "99999999999" << INT_MAX;
+    QTest::newRow("beyond 32 bits negative") << "-99999999999" << INT_MIN;
+    QTest::newRow("beyond a double") << QString(400, u'9') << INT_MAX;
+    QTest::newRow("tiny beyond a double") << "0." + QString(400, u'0') + "1" << 0;
+}
+
+// Minutes × 60, truncated toward zero, from the leading number of the text.
+void SchedulerTest::intervalConversion() {
+    QFETCH(QString, minutes);
+    QFETCH(int, seconds);
+    QCOMPARE(intervalSeconds(minutes), seconds);
+}
+
+void SchedulerTest::tickingTheBox_data() {
+    QTest::addColumn<bool>("waybillEmpty");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("tickedAfter");
+    QTest::addColumn<bool>("counting");
+    QTest::addColumn<int>("countdown");
+    QTest::addColumn<QString>("prefix");
+
+    const QStringList none;
+    const QString counting = QStringLiteral("倒计时(S):");
+    const QString design = QStringLiteral("还有：");
+    QTest::newRow("five minutes") << false << "5" << true << none << true << true << 300
+                                  << counting;
+    QTest::newRow("full-width five")
+        << false << "５" << true << none << true << true << 300 << counting;
+    QTest::newRow("just under five counts as five")
+        << false << "4.99999995" << true << none << true << true << 299 << counting;
+    QTest::newRow("empty minutes")
+        << false << "" << true << QStringList{"info:" + kMissing} << false << false << 0 << design;
+    QTest::newRow("zero") << false << "0" << true << QStringList{"info:" + kNotPositive} << false
+                          << false << 0 << design;
+    QTest::newRow("not a number reads as zero")
+        << false << "abc" << true << QStringList{"info:" + kNotPositive} << false << false << 0
+        << design;
+    QTest::newRow("negative") << false << "-1" << true << QStringList{"info:" + kNotPositive}
+                              << false << false << 0 << design;
+    QTest::newRow("too fast, go back") << false << "0.5" << true << QStringList{"ask:" + kTooShort}
+                                       << false << false << 0 << design;
+    QTest::newRow("too fast, keep it") << false << "0.5" << false << QStringList{"ask:" + kTooShort}
+                                       << true << true << 30 << counting;
+    QTest::newRow("too fast, countdown of zero")
+        << false << "0.01" << false << QStringList{"ask:" + kTooShort} << true << true << 0
+        << counting;
+    QTest::newRow("empty waybill box only ticks")
+        << true << "5" << true << none << true << false << 0 << design;
+}
+
+// Ticking checks the interval, asks when it is short, and starts the countdown.
+void SchedulerTest::tickingTheBox() {
+    QFETCH(bool, waybillEmpty);
+    QFETCH(QString, minutes);
+    QFETCH(bool, answerYes);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, tickedAfter);
+    QFETCH(bool, counting);
+    QFETCH(int, countdown);
+    QFETCH(QString, prefix);
+
+    host_->waybillEmpty = waybillEmpty;
+    minutes_->setText(minutes);
+    sink_->answerYes = answerYes;
+    tickBox();
+
+    QCOMPARE(sink_->shown, boxes);
+    for (const QString& caption : sink_->captions) {
+        QCOMPARE(caption, kCaption);
+    }
+    QCOMPARE(toggle_->isChecked(), tickedAfter);
+    QCOMPARE(clock1_->isActive(), counting);
+    QVERIFY(!clock2_->isActive());
+    QCOMPARE(scheduler_->countdown(), countdown);
+    QCOMPARE(prefix_->text(), prefix);
+    QCOMPARE(suffix_->text(), QStringLiteral("秒自动查询"));
+    QCOMPARE(seconds_->text(), QString());  // unchanged until the first tick
+    if (counting) {
+        QCOMPARE(clock1_->interval(), kSchedulerTickMs);
+    }
+}
+
+void SchedulerTest::untickingAlwaysSwitchesOff_data() {
+    QTest::addColumn<bool>("waybillEmpty");
+    QTest::addColumn<QString>("minutes");
+    QTest::newRow("valid minutes") << false << "5";
+    QTest::newRow("minutes emptied meanwhile") << false << "";
+    QTest::newRow("minutes zero meanwhile") << false << "0";
+    QTest::newRow("waybill box emptied meanwhile") << true << "5";
+}
+
+// Unticking stops the countdown and clears its labels whatever the boxes hold, without a
+// message; the completion watch is left alone.
+void SchedulerTest::untickingAlwaysSwitchesOff() {
+    QFETCH(bool, waybillEmpty);
+    QFETCH(QString, minutes);
+    tickBox();
+    scheduler_->countdownTick();
+    clock2_->start(kSchedulerTickMs);
+    QVERIFY(clock1_->isActive());
+
+    host_->waybillEmpty = waybillEmpty;
+    minutes_->setText(minutes);
+    tickBox();
+
+    QVERIFY(!toggle_->isChecked());
+    QVERIFY(!clock1_->isActive());
+    QVERIFY(clock2_->isActive());
+    QCOMPARE(prefix_->text(), QString());
+    QCOMPARE(seconds_->text(), QString());
+    QCOMPARE(suffix_->text(), QString());
+    QCOMPARE(sink_->shown, QStringList());
+}
+
+// The label shows the value after the decrement; the tick that reaches 0 starts one query.
+void SchedulerTest::countdownStartsQueryAtZero() {
+    tickBox();
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("299"));
+    for (int i = 0; i < 298; ++i) {
+        scheduler_->countdownTick();
+    }
+    QCOMPARE(seconds_->text(), QStringLiteral("1"));
+    QCOMPARE(host_->queries, 0);
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("0"));
+    QCOMPARE(host_->queries, 1);
+    QVERIFY(!clock1_->isActive());
+}
+
+// A countdown that starts at 0 runs negative and never issues a query by itself.
+void SchedulerTest::countdownOfZeroNeverFires() {
+    minutes_->setText(QStringLiteral("0.01"));
+    sink_->answerYes = false;
+    tickBox();
+    for (int i = 1; i <= 3; ++i) {
+        scheduler_->countdownTick();
+        QCOMPARE(seconds_->text(), QString::number(-i));
+    }
+    QCOMPARE(host_->queries, 0);
+    QVERIFY(clock1_->isActive());
+}
+
+// The watch restarts the countdown only once every number of the run has its row.
+void SchedulerTest::completionWatchWaitsForAllRows() {
+    host_->setExpectedRowCount(3);
+    host_->rows = 2;
+    clock2_->start(kSchedulerTickMs);
+    scheduler_->completionTick();
+    QVERIFY(clock2_->isActive());
+    QCOMPARE(host_->expected, 3);
+    QCOMPARE(scheduler_->countdown(), 0);
+
+    host_->rows = 3;
+    scheduler_->completionTick();
+    QVERIFY(!clock2_->isActive());
+    QVERIFY(clock1_->isActive());
+    QCOMPARE(scheduler_->countdown(), 300);
+    QCOMPARE(host_->expected, 0);
+}
+
+// A minutes text changed while the box stays ticked takes effect at the next restart,
+// unchecked: "abc" gives a countdown of 0, which then runs negative.
+void SchedulerTest::completionRereadsMinutesWithoutChecking() {
+    scheduler_->switchOn();
+    minutes_->setText(QStringLiteral("abc"));
+    scheduler_->completionTick();
+    QCOMPARE(scheduler_->countdown(), 0);
+    QCOMPARE(sink_->shown, QStringList());
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("-1"));
+    QCOMPARE(host_->queries, 0);
+}
+
+// Start-up switches on with both timers; the first watch tick finds 0 of 0 rows and
+// counts down from the full interval.
+void SchedulerTest::startUpCountsFromFullInterval() {
+    toggle_->setEnabled(false);
+    scheduler_->switchOn();
+    QVERIFY(toggle_->isEnabled());
+    QVERIFY(toggle_->isChecked());
+    QVERIFY(clock1_->isActive());
+    QVERIFY(clock2_->isActive());
+    // The two timers have no fixed order: a countdown tick first shows -1.
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("-1"));
+    scheduler_->completionTick();
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("299"));
+    QVERIFY(!clock2_->isActive());
+}
+
+void SchedulerTest::runLifecycle_data() {
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("runEnds");
+    QTest::addColumn<bool>("clock1After");
+    QTest::addColumn<bool>("clock2After");
+    // Running: both stopped; then Awaiting rows or Off, by the box.
+    QTest::newRow("running") << true << false << false << false;
+    QTest::newRow("run ends ticked: awaiting rows") << true << true << true << true;
+    QTest::newRow("run ends unticked: off") << false << true << false << false;
+}
+
+// A query stops both timers; its end restarts both only while the box is ticked. A query
+// that is refused never ends, so the scheduler stays stalled with the box ticked.
+void SchedulerTest::runLifecycle() {
+    QFETCH(bool, ticked);
+    QFETCH(bool, runEnds);
+    QFETCH(bool, clock1After);
+    QFETCH(bool, clock2After);
+    scheduler_->switchOn();
+    toggle_->setChecked(ticked);
+    scheduler_->stopTimers();
+    QVERIFY(!clock1_->isActive());
+    QVERIFY(!clock2_->isActive());
+    if (runEnds) {
+        scheduler_->runEnded();
+    }
+    QCOMPARE(clock1_->isActive(), clock1After);
+    QCOMPARE(clock2_->isActive(), clock2After);
+    QCOMPARE(toggle_->isChecked(), ticked);
+}
+
+// Pressing the button during a countdown stops it; after that run the countdown restarts
+// from the full interval once the rows are there. An empty run restarts it at once.
+void SchedulerTest::manualQueryRestartsFullInterval() {
+    tickBox();
+    for (int i = 0; i < 100; ++i) {
+        scheduler_->countdownTick();
+    }
+    QCOMPARE(scheduler_->countdown(), 200);
+
+    for (const int numbers : {2, 0}) {
+        host_->startQuery();
+        host_->setExpectedRowCount(numbers);
+        host_->rows = numbers;
+        scheduler_->runEnded();
+        scheduler_->countdownTick();  // may come first: the remaining seconds minus one
+        scheduler_->completionTick();
+        QCOMPARE(scheduler_->countdown(), 300);
+        QVERIFY(clock1_->isActive());
+        QVERIFY(!clock2_->isActive());
+    }
+    QCOMPARE(host_->queries, 2);
+}
+
+QTEST_MAIN(SchedulerTest)
+#include "scheduler_test.moc"
