@@ -1,0 +1,274 @@
+#include "engine/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "engine/test_pages.h"
+
+namespace tarnelo {
+namespace {
+
+using testing::enginePage;
+
+TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksKeepingPiecesAsTyped) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> numbers;
+    };
+    const Case cases[] = {
+        {"A\r\n\r\nB", {"A", "B"}},
+        {"A\nB\r\nC\n", {"A", "B", "C"}},
+        {" 123 \r\n", {" 123 "}},
+        {"X\r\nX", {"X", "X"}},
+        {"   \r\n\xE3\x80\x80", {"   ", "\xE3\x80\x80"}},
+        {"\r\n\r\n\n", {}},
+        {"", {}},
+        {"A\rB\r\r\n", {"A\rB\r"}},  // only "\r\n" and "\n" break
+        {"\tA", {"\tA"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(splitWaybillNumbers(c.text), c.numbers) << "input: " << c.text;
+    }
+}
+
+// Answers by address; logs every request as "GET url" / "POST url".
+class FakeService {
+public:
+    void answer(const std::string& url, std::string body) { pages_[url] = std::move(body); }
+
+    // The carrier list waits until this many other requests have come in, or a second.
+    void holdCarrierListUntil(std::size_t requests) { holdUntil_ = requests; }
+
+    HttpResponse handle(const HttpRequest& request) {
+        std::unique_lock lock(mutex_);
+        const bool carrierList = request.url.ends_with("/all/");
+        if (carrierList && holdUntil_ > 0) {
+            changed_.wait_for(lock, std::chrono::seconds(1), [&] { return others_ >= holdUntil_; });
+        }
+        log_.push_back((request.method == 1 ? "POST " : "GET ") + request.url);
+        if (carrierList) {
+            carrierListAnswered_ = true;
+        } else {
+            ++others_;
+            changed_.notify_all();
+        }
+        if (onRequest_) {
+            onRequest_(request);
+        }
+        HttpResponse response;
+        if (const auto page = pages_.find(request.url); page != pages_.end()) {
+            response.body = page->second;
+        }
+        return response;
+    }
+
+    void onRequest(std::function<void(const HttpRequest&)> hook) { onRequest_ = std::move(hook); }
+
+    std::vector<std::string> log() const {
+        std::lock_guard lock(mutex_);
+        return log_;
+    }
+    bool carrierListAnswered() const {
+        std::lock_guard lock(mutex_);
+        return carrierListAnswered_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<std::string, std::string> pages_;
+    std::vector<std::string> log_;
+    std::function<void(const HttpRequest&)> onRequest_;
+    std::size_t holdUntil_ = 0;
+    std::size_t others_ = 0;
+    bool carrierListAnswered_ = false;
+};
+
+class RecordingSink : public BatchSink {
+public:
+    explicit RecordingSink(const FakeService& service) : service_(service) {}
+
+    void runStarted(int count) override { events.push_back("start " + std::to_string(count)); }
+    void numberStarted(int position, const std::string& number) override {
+        events.push_back("number " + std::to_string(position) + " " + number);
+        if (onNumber) {
+            onNumber(position);
+        }
+    }
+    void rowFinished(const ResultRow& row) override {
+        events.push_back("row " + row.cells[kColumnSeq]);
+        rows.push_back(row);
+        carrierListBeforeRow.push_back(service_.carrierListAnswered());
+    }
+    void runFinished(int count) override { events.push_back("finish " + std::to_string(count)); }
+
+    std::vector<std::string> events;
+    std::vector<ResultRow> rows;
+    std::vector<bool> carrierListBeforeRow;
+    std::function<void(int)> onNumber;
+
+private:
+    const FakeService& service_;
+};
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    BatchRunTest() {
+        config_.mainHost = "main:1";
+        config_.wechatHost = "wechat:2";
+        config_.mobileHost = "mobile:3";
+        service_->answer("http://mobile:3/all/", enginePage("carrier_list.html"));
+    }
+
+    void run(std::string_view text) {
+        std::shared_ptr<FakeService> service = service_;
+        BatchRun batch(config_, [service](const HttpRequest& r) { return service->handle(r); });
+        batch.run(text, sink_, cancel_);
+    }
+
+    // The requests of the numbers, in order, without the carrier list.
+    std::vector<std::string> queryLog() const {
+        std::vector<std::string> log = service_->log();
+        std::erase(log, "GET http://mobile:3/all/");
+        return log;
+    }
+    long carrierListRequests() const {
+        const auto log = service_->log();
+        return std::count(log.begin(), log.end(), "GET http://mobile:3/all/");
+    }
+
+    ServiceConfig config_;
+    std::shared_ptr<FakeService> service_ = std::make_shared<FakeService>();
+    RecordingSink sink_{*service_};
+    std::atomic<bool> cancel_{false};
+};
+
+const char* const kDetailOneEvent =
+    R"(<dl class="col1"><dt>2024-04-30</dt><dd>18:00:00</dd></dl><span class="a"><span class="b">)"
+    R"(</span><span class="c"></span><span class="d"></span></span><span class="e">韵达已揽收</span>)";
+
+// Per number one POST with the trimmed number, then one GET per candidate; the last
+// candidate's page makes the row, numbers are shown as typed, failures don't stop the run.
+TEST_F(BatchRunTest, QueriesEachNumberAndBuildsItsRow) {
+    service_->answer("http://main:1/autonumber/auto?num=7312", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=7312",
+                     enginePage("detail_five.html"));
+    service_->answer("http://main:1/autonumber/auto?num=B%201", enginePage("detect_two.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=yunda&nu=B%201", kDetailOneEvent);
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=B%201",
+                     enginePage("detail_five.html"));
+
+    run("A\r\n\r\n 7312\xE3\x80\x80\r\nB 1");
+
+    EXPECT_EQ(queryLog(), (std::vector<std::string>{
+                              "POST http://main:1/autonumber/auto?num=A",
+                              "POST http://main:1/autonumber/auto?num=7312",
+                              "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=7312",
+                              "POST http://main:1/autonumber/auto?num=B%201",
+                              "GET http://wechat:2/queryDetail.php?com=yunda&nu=B%201",
+                              "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=B%201",
+                          }));
+    EXPECT_EQ(carrierListRequests(), 1);
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 3", "number 1 A", "row 1",
+                                                      "number 2  7312\xE3\x80\x80", "row 2",
+                                                      "number 3 B 1", "row 3", "finish 3"}));
+
+    ASSERT_EQ(sink_.rows.size(), 3u);
+    const ResultRow& failure = sink_.rows[0];
+    EXPECT_EQ(failure.cells, (std::array<std::string, kColumnCount>{
+                                 "1", "A", "", "", kFailureRecord, kFailureState, kFailureRemark}));
+    EXPECT_EQ(failure.carrierCode, "");
+    EXPECT_TRUE(failure.history.empty());
+    EXPECT_EQ(failure.colours, (std::array<std::optional<Rgb>, kColumnCount>{}));
+
+    const ResultRow& success = sink_.rows[1];
+    EXPECT_EQ(success.cells[kColumnSeq], "2");
+    EXPECT_EQ(success.cells[kColumnNumber], " 7312\xE3\x80\x80");
+    EXPECT_EQ(success.cells[kColumnTime], "2024-05-02 15:02:11");
+    EXPECT_EQ(success.cells[kColumnCarrier], "中通快递");
+    EXPECT_EQ(success.cells[kColumnRecord], "快件已签收，签收人：本人签收 &amp; 感谢使用");
+    EXPECT_EQ(success.cells[kColumnState], "已签收");
+    EXPECT_EQ(success.cells[kColumnRemark], "已签收");
+    EXPECT_EQ(success.carrierCode, "zhongtong");
+    ASSERT_EQ(success.history.size(), 5u);
+    EXPECT_EQ(success.history[0],
+              "2024-05-01 09:12:33 【杭州市】 快件已被 中通快递杭州滨江 已揽收");
+    EXPECT_EQ(success.history[4],
+              "2024-05-02 15:02:11 快件已签收，签收人：本人签收 &amp; 感谢使用");
+
+    // Two candidates: the second page is the row, its code the row's carrier code.
+    const ResultRow& second = sink_.rows[2];
+    EXPECT_EQ(second.carrierCode, "zhongtong");
+    EXPECT_EQ(second.cells[kColumnTime], "2024-05-02 15:02:11");
+    EXPECT_EQ(second.history.size(), 5u);
+}
+
+// A candidate whose page has no event still gives the failure row, with its code kept.
+TEST_F(BatchRunTest, CandidateWithoutEventsGivesFailureRow) {
+    service_->answer("http://main:1/autonumber/auto?num=9", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=9", "<html>500</html>");
+    run("9");
+    ASSERT_EQ(sink_.rows.size(), 1u);
+    EXPECT_EQ(sink_.rows[0].cells[kColumnState], kFailureState);
+    EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "");
+    EXPECT_EQ(sink_.rows[0].carrierCode, "zhongtong");
+}
+
+// The carrier list loads while the first number is queried, yet the first row is handed
+// out only after the list has come back, so it carries its carrier name.
+TEST_F(BatchRunTest, CarrierListLoadsConcurrentlyButBeforeFirstRow) {
+    service_->holdCarrierListUntil(2);
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=1",
+                     enginePage("detail_five.html"));
+    run("1\n2");
+
+    const auto log = service_->log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[2], "GET http://mobile:3/all/");  // answered after the first number's requests
+    EXPECT_EQ(sink_.carrierListBeforeRow, (std::vector<bool>{true, true}));
+    ASSERT_EQ(sink_.rows.size(), 2u);
+    EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "中通快递");
+}
+
+// Without a carrier list the rows come anyway, with an empty carrier column; a run
+// without numbers still ends normally.
+TEST_F(BatchRunTest, MissingCarrierListOrNumbersStillEndTheRun) {
+    service_->answer("http://mobile:3/all/", "");
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=1",
+                     enginePage("detail_five.html"));
+    run("1");
+    ASSERT_EQ(sink_.rows.size(), 1u);
+    EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "");
+    EXPECT_EQ(sink_.rows[0].cells[kColumnState], "已签收");
+
+    sink_.events.clear();
+    run("\r\n\r\n");
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 0", "finish 0"}));
+    EXPECT_EQ(queryLog().size(), 2u);  // still only the first run's POST and GET
+    EXPECT_EQ(carrierListRequests(), 2);
+}
+
+// Cancellation is seen before the next request: nothing more is sent, no further row is
+// handed out and the run does not report itself finished.
+TEST_F(BatchRunTest, CancelStopsBeforeTheNextRequest) {
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_two.json"));
+    service_->onRequest([this](const HttpRequest& request) {
+        if (request.url.find("num=1") != std::string::npos) {
+            cancel_ = true;
+        }
+    });
+    run("1\n2");
+    EXPECT_EQ(queryLog(), (std::vector<std::string>{"POST http://main:1/autonumber/auto?num=1"}));
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 2", "number 1 1"}));
+}
+
+}  // namespace
+}  // namespace tarnelo

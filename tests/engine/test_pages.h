@@ -1,0 +1,17 @@
+#pragma once
+// Saved service pages for the engine tests.
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tarnelo::testing {
+
+inline std::string enginePage(const std::string& name) {
+    std::ifstream in(std::string(TARNELO_TEST_DATA_DIR) + "/engine/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace tarnelo::testing
