@@ -1,0 +1,94 @@
+#include "cli/cli_options.h"
+
+#include <string_view>
+
+namespace tarnelo::cli {
+namespace {
+
+std::optional<OutputFormat> formatNamed(std::string_view name) {
+    if (name == "table") {
+        return OutputFormat::Table;
+    }
+    if (name == "tsv") {
+        return OutputFormat::Tsv;
+    }
+    if (name == "json") {
+        return OutputFormat::Json;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
+    ParsedArguments parsed;
+    CliOptions& options = parsed.options;
+    bool haveFile = false;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const bool looksLikeOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!looksLikeOption) {
+            if (haveFile) {
+                parsed.error = "more than one input file given";
+                return parsed;
+            }
+            options.inputFile = argument;
+            haveFile = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "-h" || argument == "--help") {
+            options.help = true;
+            continue;
+        }
+
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        std::optional<std::string>* target = nullptr;
+        if (name == "--main-host") {
+            target = &options.mainHost;
+        } else if (name == "--wechat-host") {
+            target = &options.wechatHost;
+        } else if (name == "--mobile-host") {
+            target = &options.mobileHost;
+        } else if (name != "--format" && name != "--export") {
+            parsed.error = "unknown option " + name;
+            return parsed;
+        }
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                parsed.error = "option " + name + " needs a value";
+                return parsed;
+            }
+            value = arguments[++i];
+        }
+        if (value->empty()) {
+            parsed.error = "option " + name + " needs a value";
+            return parsed;
+        }
+
+        if (target != nullptr) {
+            *target = *value;
+        } else if (name == "--format") {
+            options.format = formatNamed(*value);
+            if (!options.format) {
+                parsed.error = "unknown format " + *value + " (table, tsv or json)";
+                return parsed;
+            }
+        } else {
+            options.exportFile = *value;
+        }
+    }
+    return parsed;
+}
+
+}  // namespace tarnelo::cli

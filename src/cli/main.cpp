@@ -1,0 +1,207 @@
+// tarnelo-cli: the batch query without a window. Reads waybill numbers, queries each one
+// and writes one result row per number as a table, TSV or JSON Lines.
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/progress_display.h"
+#include "cli/row_export.h"
+#include "cli/row_output.h"
+#include "engine/batch_run.h"
+#include "engine/service_config.h"
+
+namespace tarnelo::cli {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitIoError = 1;
+constexpr int kExitUsage = 2;
+
+int usageError(const std::string& reason) {
+    std::fprintf(stderr, "tarnelo-cli: %s\n%s", reason.c_str(), kUsage);
+    return kExitUsage;
+}
+
+// The whole input; nullopt (with `error` set) when it cannot be read.
+std::optional<std::string> readInput(const std::string& file, std::string& error) {
+    std::string text;
+    if (file.empty() || file == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad()) {
+            error = "cannot read standard input";
+            return std::nullopt;
+        }
+    } else {
+        std::error_code ec;
+        if (std::filesystem::is_directory(pathFromUtf8(file), ec)) {
+            error = "cannot read " + file + ": it is a directory";
+            return std::nullopt;
+        }
+        std::ifstream in(pathFromUtf8(file), std::ios::binary);
+        if (!in) {
+            error = "cannot read " + file + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in.bad()) {
+            error = "cannot read " + file;
+            return std::nullopt;
+        }
+        text = std::move(content).str();
+    }
+    // A byte-order mark is an encoding marker, not part of the first number.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+    }
+    return text;
+}
+
+// Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.
+class CliSink : public BatchSink {
+public:
+    CliSink(OutputFormat format, ProgressDisplay* progress)
+        : format_(format), progress_(progress) {}
+
+    void runStarted(int numberCount) override {
+        if (progress_ != nullptr) {
+            progress_->setTotal(numberCount);
+        }
+        if (format_ == OutputFormat::Tsv) {
+            write(tsvHeaderLine() + "\n");
+        }
+    }
+
+    void numberStarted(int, const std::string& number) override {
+        if (progress_ != nullptr) {
+            progress_->numberStarted(number);
+        }
+    }
+
+    void rowFinished(const ResultRow& row) override {
+        rows_.push_back(row);
+        if (format_ == OutputFormat::Json) {
+            write(jsonLine(row) + "\n");
+        } else if (format_ == OutputFormat::Tsv) {
+            write(tsvLine(row) + "\n");
+        }
+        if (progress_ != nullptr) {
+            progress_->rowDone();
+        }
+    }
+
+    void runFinished(int numberCount) override {
+        if (progress_ != nullptr) {
+            progress_->finish();
+        }
+        if (format_ == OutputFormat::Table) {
+            write(tableText(rows_) + summaryLine(numberCount) + "\n");
+        }
+    }
+
+    const std::vector<ResultRow>& rows() const { return rows_; }
+
+private:
+    void write(const std::string& text) {
+        const auto put = [&] {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+        };
+        if (progress_ != nullptr) {
+            progress_->withLineCleared(put);
+        } else {
+            put();
+        }
+    }
+
+    OutputFormat format_;
+    ProgressDisplay* progress_;
+    std::vector<ResultRow> rows_;
+};
+
+int run(const std::vector<std::string>& arguments) {
+    const ParsedArguments parsed = parseArguments(arguments);
+    if (!parsed.error.empty()) {
+        return usageError(parsed.error);
+    }
+    const CliOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+
+    ServiceConfig config = ServiceConfig::fromEnvironment();
+    if (options.mainHost) {
+        config.mainHost = *options.mainHost;
+    }
+    if (options.wechatHost) {
+        config.wechatHost = *options.wechatHost;
+    }
+    if (options.mobileHost) {
+        config.mobileHost = *options.mobileHost;
+    }
+    const OutputFormat format =
+        options.format.value_or(isTerminal(stdout) ? OutputFormat::Table : OutputFormat::Tsv);
+
+    if (options.exportFile) {
+        // Found out now rather than after a long run.
+        std::error_code ec;
+        const auto folder = pathFromUtf8(*options.exportFile).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            std::fprintf(stderr, "tarnelo-cli: cannot export to %s: the folder does not exist\n",
+                         options.exportFile->c_str());
+            return kExitIoError;
+        }
+    }
+
+    std::string error;
+    const std::optional<std::string> input = readInput(options.inputFile, error);
+    if (!input) {
+        std::fprintf(stderr, "tarnelo-cli: %s\n", error.c_str());
+        return kExitIoError;
+    }
+
+    std::unique_ptr<ProgressDisplay> progress;
+    if (isTerminal(stderr)) {
+        progress = std::make_unique<ProgressDisplay>(stderr);
+    }
+    CliSink sink(format, progress.get());
+    const std::atomic<bool> cancel{false};
+    BatchRun(config).run(*input, sink, cancel);
+    progress.reset();
+
+    if (options.exportFile) {
+        const ExportOutcome exported = exportRows(pathFromUtf8(*options.exportFile), sink.rows());
+        if (exported.status != ExportStatus::Ok) {
+            std::fprintf(stderr, "tarnelo-cli: export to %s failed: %s\n",
+                         options.exportFile->c_str(), exported.message.c_str());
+            return kExitIoError;
+        }
+    }
+    if (std::ferror(stdout)) {
+        std::fputs("tarnelo-cli: cannot write standard output\n", stderr);
+        return kExitIoError;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+}  // namespace tarnelo::cli
+
+int main(int argc, char** argv) {
+    tarnelo::cli::prepareConsole();
+    return tarnelo::cli::run(tarnelo::cli::utf8Arguments(argc, argv));
+}

@@ -1,0 +1,131 @@
+#include "cli/row_output.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/display_width.h"
+
+namespace tarnelo::cli {
+namespace {
+
+constexpr std::array<const char*, kColumnCount> kJsonCellKeys = {
+    "seq", "number", "time", "carrier", "record", "state", "remark"};
+
+std::string joinEscaped(const std::array<std::string, kColumnCount>& cells) {
+    std::string line;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (column > 0) {
+            line += '\t';
+        }
+        line += escapeCell(cells[static_cast<std::size_t>(column)]);
+    }
+    return line;
+}
+
+}  // namespace
+
+std::optional<std::string> colourText(std::optional<Rgb> colour) {
+    if (!colour) {
+        return std::nullopt;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(*colour & 0xFFFFFF));
+    return std::string(text);
+}
+
+std::string jsonLine(const ResultRow& row) {
+    nlohmann::ordered_json object;
+    for (int column = 0; column < kColumnCount; ++column) {
+        object[kJsonCellKeys[static_cast<std::size_t>(column)]] =
+            row.cells[static_cast<std::size_t>(column)];
+    }
+    nlohmann::ordered_json colours = nlohmann::ordered_json::array();
+    for (const auto& colour : row.colours) {
+        const auto text = colourText(colour);
+        colours.push_back(text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json());
+    }
+    object["colours"] = std::move(colours);
+    object["carrierCode"] = row.carrierCode;
+    object["history"] = row.history;
+    object["reminders"] = row.reminders;
+    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string escapeCell(std::string_view cell) {
+    std::string escaped;
+    escaped.reserve(cell.size());
+    for (const char c : cell) {
+        switch (c) {
+            case '\\':
+                escaped += "\\\\";
+                break;
+            case '\t':
+                escaped += "\\t";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string tsvHeaderLine() {
+    std::array<std::string, kColumnCount> titles;
+    std::copy(kColumnTitles.begin(), kColumnTitles.end(), titles.begin());
+    return joinEscaped(titles);
+}
+
+std::string tsvLine(const ResultRow& row) {
+    return joinEscaped(row.cells);
+}
+
+std::string tableText(const std::vector<ResultRow>& rows) {
+    std::vector<std::array<std::string, kColumnCount>> lines;
+    lines.reserve(rows.size() + 1);
+    lines.emplace_back();
+    std::copy(kColumnTitles.begin(), kColumnTitles.end(), lines.back().begin());
+    for (const ResultRow& row : rows) {
+        lines.emplace_back();
+        std::transform(row.cells.begin(), row.cells.end(), lines.back().begin(),
+                       [](const std::string& cell) { return escapeCell(cell); });
+    }
+
+    std::array<std::size_t, kColumnCount> widths{};
+    for (const auto& line : lines) {
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            widths[column] = std::max(widths[column], displayWidth(line[column]));
+        }
+    }
+
+    std::string text;
+    for (const auto& line : lines) {
+        std::string out;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            if (column > 0) {
+                out += "  ";
+            }
+            out += line[column];
+            out.append(widths[column] - displayWidth(line[column]), ' ');
+        }
+        // No padding after the last cell.
+        out.erase(out.find_last_not_of(' ') + 1);
+        text += out;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string summaryLine(int numberCount) {
+    return "所有单号查询完毕--共查询：" + std::to_string(numberCount) + "个快递单号";
+}
+
+}  // namespace tarnelo::cli

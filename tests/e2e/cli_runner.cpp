@@ -1,0 +1,117 @@
+#include "e2e/cli_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <stdexcept>
+
+#ifndef TARNELO_CLI_PATH
+#define TARNELO_CLI_PATH "tarnelo-cli"
+#endif
+
+extern char** environ;
+
+namespace tarnelo::testing {
+
+CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input,
+                  const std::map<std::string, std::string>& environment) {
+    int in[2], out[2], err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    std::vector<std::string> args = {TARNELO_CLI_PATH};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            ::close(fd);
+        }
+        std::vector<std::string> names;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "TARNELO_", 8) == 0) {
+                names.emplace_back(*e, std::strchr(*e, '=') - *e);
+            }
+        }
+        for (const auto& name : names) {
+            ::unsetenv(name.c_str());
+        }
+        for (const auto& [name, value] : environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    // Writing must not block while the child waits for us to read its output.
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CliOutcome outcome;
+    std::size_t written = 0;
+    int inFd = in[1];
+    if (input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    }
+    bool outOpen = true, errOpen = true;
+    char buffer[4096];
+    while (outOpen || errOpen) {
+        // Closed streams get -1, which poll skips.
+        pollfd fds[3] = {{outOpen ? out[0] : -1, POLLIN, 0},
+                         {errOpen ? err[0] : -1, POLLIN, 0},
+                         {inFd, POLLOUT, 0}};
+        if (::poll(fds, 3, 60'000) <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            bool& open = i == 0 ? outOpen : errOpen;
+            if (open && (fds[i].revents & (POLLIN | POLLHUP))) {
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    open = false;
+                } else {
+                    (i == 0 ? outcome.out : outcome.err)
+                        .append(buffer, static_cast<std::size_t>(n));
+                }
+            }
+        }
+        if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            }
+            if (n < 0 || written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    if (inFd >= 0) {
+        ::close(inFd);
+    }
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+}  // namespace tarnelo::testing

@@ -1,0 +1,21 @@
+#pragma once
+// Runs tarnelo-cli as a child process with pipes on all three standard streams.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarnelo::testing {
+
+struct CliOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Feeds `input` on standard input and collects both outputs until the program ends.
+// The child starts without any TARNELO_* variable of ours; `environment` adds some.
+CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input = "",
+                  const std::map<std::string, std::string>& environment = {});
+
+}  // namespace tarnelo::testing

@@ -1,0 +1,414 @@
+// tarnelo-cli end to end: the real program against tracking-sim on loopback.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/cli_runner.h"
+#include "support/sim_process.h"
+
+namespace tarnelo {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tarnelo::testing::CliOutcome;
+using tarnelo::testing::runCli;
+using tarnelo::testing::SimProcess;
+
+constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::vector<json> jsonLines(const std::string& text) {
+    std::vector<json> result;
+    for (const auto& line : lines(text)) {
+        result.push_back(json::parse(line));
+    }
+    return result;
+}
+
+// Terminal columns as the table counts them; enough for the texts used here.
+std::size_t columns(const std::string& text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        width += length >= 3 ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
+// Display column where `cell` starts in `line`.
+std::size_t columnOf(const std::string& line, const std::string& cell) {
+    const auto at = line.find(cell);
+    EXPECT_NE(at, std::string::npos) << cell << " not in " << line;
+    return at == std::string::npos ? 0 : columns(line.substr(0, at));
+}
+
+std::string header(const json& request, const std::string& name) {
+    for (const auto& pair : request["headers"]) {
+        const std::string key = pair[0];
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(),
+                       [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+            return pair[1];
+        }
+    }
+    return "<absent>";
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() /
+               ("tarnelo-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::unique_ptr<SimProcess> startSim(std::vector<std::string> extra = {},
+                                         const std::string& scenario = kScenario) {
+        std::vector<std::string> args = {"--scenario", scenario, "--log", logFile().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto sim = std::make_unique<SimProcess>(args);
+        EXPECT_TRUE(sim->running());
+        return sim;
+    }
+
+    static std::vector<std::string> hosts(const SimProcess& sim) {
+        return {"--main-host", sim.address(),   "--wechat-host",
+                sim.address(), "--mobile-host", sim.address()};
+    }
+
+    static std::vector<std::string> with(std::vector<std::string> a,
+                                         const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    fs::path logFile() const { return dir_ / "requests.jsonl"; }
+
+    std::vector<json> requestLog() const {
+        std::ifstream in(logFile());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return jsonLines(text.str());
+    }
+
+    fs::path writeFile(const std::string& name, const std::string& content) const {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    static inline const std::string kScenario =
+        std::string(TARNELO_TEST_DATA_DIR) + "/e2e/cli_scenario.json";
+    static inline const std::string kMixedInput = "YT100\r\n\r\n TWO \r\nNOPE\r\nA B&C\r\nEMS1\r\n";
+    fs::path dir_;
+};
+
+// One JSON object per number in input order, with every key of the contract.
+TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // no progress when standard error is not a terminal
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 5u);
+
+    for (const auto& line : lines(run.out)) {
+        const auto row = nlohmann::ordered_json::parse(line);  // keeps the order of the keys
+        std::vector<std::string> keys;
+        for (const auto& item : row.items()) {
+            keys.push_back(item.key());
+        }
+        EXPECT_EQ(keys, (std::vector<std::string>{"seq", "number", "time", "carrier", "record",
+                                                  "state", "remark", "colours", "carrierCode",
+                                                  "history", "reminders"}));
+    }
+    const json red = "#FF0000", blue = "#0000FF";
+
+    EXPECT_EQ(rows[0]["seq"], "1");
+    EXPECT_EQ(rows[0]["number"], "YT100");
+    EXPECT_EQ(rows[0]["time"], "2026-03-02 09:30:00");
+    EXPECT_EQ(rows[0]["carrier"], "圆通速递");
+    EXPECT_EQ(rows[0]["record"], "【上海市】快件正在派件，派件员：李四");
+    EXPECT_EQ(rows[0]["state"], "派件中");
+    EXPECT_EQ(rows[0]["remark"], "未签收");
+    EXPECT_EQ(rows[0]["colours"], json({red, red, red, red, red, red, nullptr}));
+    EXPECT_EQ(rows[0]["carrierCode"], "yuantong");
+    EXPECT_EQ(rows[0]["history"],
+              json({"2026-03-01 08:00:00 【苏州市】圆通速递 苏州吴中区营业部 已揽收",
+                    "2026-03-02 09:30:00 【上海市】快件正在派件，派件员：李四"}));
+    EXPECT_EQ(rows[0]["reminders"],
+              json({"快递名称：圆通速递   快递单号：YT100\r\n"
+                    "2026-03-02 09:30:00  【上海市】快件正在派件，派件员：李四\r\n"}));
+
+    // Two candidates: the second carrier's page is the row; the number shows as typed.
+    EXPECT_EQ(rows[1]["seq"], "2");
+    EXPECT_EQ(rows[1]["number"], " TWO ");
+    EXPECT_EQ(rows[1]["carrier"], "中通快递");
+    EXPECT_EQ(rows[1]["carrierCode"], "zhongtong");
+    EXPECT_EQ(rows[1]["time"], "2026-03-03 12:45:10");
+    EXPECT_EQ(rows[1]["state"], "已签收");
+    EXPECT_EQ(rows[1]["colours"], json({blue, blue, blue, blue, blue, blue, blue}));
+    EXPECT_EQ(rows[1]["history"].size(), 2u);
+    EXPECT_EQ(rows[1]["reminders"], json::array());
+
+    EXPECT_EQ(rows[2], json::parse(R"({"seq":"3","number":"NOPE","time":"","carrier":"",
+        "record":"提示：该单号不存在或已过期","state":"查询失败","remark":"异常",
+        "colours":[null,null,null,null,null,null,null],"carrierCode":"","history":[],
+        "reminders":[]})"));
+
+    EXPECT_EQ(rows[3]["number"], "A B&C");
+    EXPECT_EQ(rows[3]["state"], "运输中");
+    EXPECT_EQ(rows[3]["remark"], "未签收");
+
+    // The carrier list names ems with a space, which the list pattern does not take.
+    EXPECT_EQ(rows[4]["carrierCode"], "ems");
+    EXPECT_EQ(rows[4]["carrier"], "");
+    EXPECT_EQ(rows[4]["record"], "邮件已到达 北京处理中心");
+}
+
+// The carrier list once per run on the mobile host; per number the POST with the trimmed,
+// encoded number, then one GET per candidate; every request with the routine's headers.
+TEST_F(CliTest, RequestSequenceAndHeadersSeenByTheService) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    std::vector<std::string> sequence;
+    int carrierLists = 0;
+    for (const json& request : requestLog()) {
+        const std::string line =
+            request["method"].get<std::string>() + " " + request["path"].get<std::string>();
+        if (line == "GET /all/") {
+            ++carrierLists;
+        } else {
+            sequence.push_back(line);
+        }
+        const std::string url = "http://" + sim->address() + request["path"].get<std::string>();
+        EXPECT_EQ(header(request, "Accept"), "*/*") << line;
+        EXPECT_EQ(header(request, "Referer"), url) << line;
+        EXPECT_EQ(header(request, "Accept-Language"), "zh-cn") << line;
+        EXPECT_EQ(header(request, "Content-Type"), "application/x-www-form-urlencoded") << line;
+        EXPECT_EQ(header(request, "User-Agent"), kAgent) << line;
+        EXPECT_EQ(header(request, "Cookie"), "<absent>") << line;
+        EXPECT_EQ(request["body"], "") << line;
+        if (request["method"] == "POST") {
+            EXPECT_EQ(header(request, "Content-Length"), "0") << line;
+        }
+    }
+    EXPECT_EQ(carrierLists, 1);
+    EXPECT_EQ(sequence, (std::vector<std::string>{
+                            "POST /autonumber/auto?num=YT100",
+                            "GET /queryDetail.php?com=yuantong&nu=YT100",
+                            "POST /autonumber/auto?num=TWO",
+                            "GET /queryDetail.php?com=yunda&nu=TWO",
+                            "GET /queryDetail.php?com=zhongtong&nu=TWO",
+                            "POST /autonumber/auto?num=NOPE",
+                            "POST /autonumber/auto?num=A%20B%26C",
+                            "GET /queryDetail.php?com=yuantong&nu=A%20B%26C",
+                            "POST /autonumber/auto?num=EMS1",
+                            "GET /queryDetail.php?com=ems&nu=EMS1",
+                        }));
+}
+
+// A dropped connection or an error page is an empty answer (failure row); bytes that are not
+// UTF-8 become U+FFFD and the page still parses; the run goes on to the next number.
+TEST_F(CliTest, FaultsGiveFailureOrSaneRowsAndTheRunGoesOn) {
+    auto sim = startSim();
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json"}), "DROP\nE500\nBADUTF\nYT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 4u);
+
+    EXPECT_EQ(rows[0]["state"], "查询失败");
+    EXPECT_EQ(rows[0]["carrierCode"], "");
+    EXPECT_EQ(rows[1]["state"], "查询失败");
+    EXPECT_EQ(rows[1]["carrierCode"], "yuantong");
+    EXPECT_EQ(rows[1]["history"], json::array());
+
+    const std::string record = rows[2]["record"];
+    EXPECT_TRUE(record.starts_with("\uFFFD\uFFFD")) << record;
+    EXPECT_NE(record.find("快件已签收，签收人：本人签收"), std::string::npos) << record;
+    EXPECT_EQ(rows[2]["state"], "已签收");
+    EXPECT_EQ(rows[2]["carrier"], "圆通速递");
+
+    EXPECT_EQ(rows[3]["state"], "派件中");
+    EXPECT_EQ(rows[3]["carrier"], "圆通速递");
+}
+
+// Without a carrier list the rows still come, only without carrier names.
+TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
+    const fs::path scenario = writeFile("no_list.json", R"({"demo": false,
+        "carriersFault": "drop",
+        "numbers": {"X1": {"pages": {"yuantong": {"events": [["2026-01-01", "01:00:00", "已揽收"]]}}}}})");
+    auto sim = startSim({}, scenario.string());
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), "X1");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["carrier"], "");
+    EXPECT_EQ(rows[0]["carrierCode"], "yuantong");
+    EXPECT_EQ(rows[0]["state"], "已揽收");
+}
+
+TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--format", "xml"}, {"--format"},     {"--bogus"},
+        {"a.txt", "b.txt"},  {"--main-host="}, {"--export"},
+    };
+    for (const auto& arguments : cases) {
+        const CliOutcome run = runCli(arguments, "1\n");
+        const std::string shown = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        const auto err = lines(run.err);
+        ASSERT_GE(err.size(), 2u) << shown;
+        EXPECT_TRUE(err[0].starts_with("tarnelo-cli: ")) << err[0];
+        EXPECT_TRUE(err[1].starts_with("usage: tarnelo-cli ")) << err[1];
+    }
+}
+
+TEST_F(CliTest, UnreadableFileExitsOne) {
+    for (const fs::path& path : {dir_ / "missing.txt", dir_}) {
+        const CliOutcome run = runCli({"--format", "json", path.string()});
+        EXPECT_EQ(run.exitCode, 1) << path;
+        EXPECT_EQ(run.out, "") << path;
+        EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
+    }
+}
+
+// TSV is the default off a terminal: a title line, then one line per row with tabs, line
+// breaks and backslashes inside cells escaped.
+TEST_F(CliTest, TsvEscapesCellsAndIsTheDefaultOnAPipe) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(hosts(*sim), "TAB\r\nX\rY\\Z\r\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 3u) << run.out;
+    EXPECT_EQ(
+        out[0],
+        "序号\t运单号\t最后扫描时间\t快递公司\t最后记录（双击查看详细走件流程）\t最后状态\t备注");
+    EXPECT_TRUE(out[1].starts_with("1\tTAB\t2026-03-06 06:06:06\t圆通速递\t备注\\t柜号 A\\\\12\t"))
+        << out[1];
+    EXPECT_EQ(std::count(out[1].begin(), out[1].end(), '\t'), 6);
+    EXPECT_EQ(out[2], "2\tX\\rY\\\\Z\t\t\t提示：该单号不存在或已过期\t查询失败\t异常");
+}
+
+// Columns line up by display width (Chinese characters take two columns); the summary
+// line ends the table. A byte-order mark does not become part of the first number.
+TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
+    auto sim = startSim();
+    const fs::path input = writeFile("numbers.txt", "\xEF\xBB\xBFYT100\r\nNOPE\r\n");
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "table", input.string()}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 4u) << run.out;
+    EXPECT_TRUE(out[1].starts_with("1  ")) << out[1];
+    EXPECT_NE(out[1].find("圆通速递"), std::string::npos) << out[1];
+
+    const std::size_t time = columnOf(out[0], "最后扫描时间");
+    EXPECT_EQ(columnOf(out[1], "2026-03-02"), time);
+    const std::size_t record = columnOf(out[0], "最后记录");
+    EXPECT_EQ(columnOf(out[1], "【上海市】"), record);
+    EXPECT_EQ(columnOf(out[2], "提示："), record);
+    const std::size_t state = columnOf(out[0], "最后状态");
+    EXPECT_EQ(columnOf(out[1], "派件中"), state);
+    EXPECT_EQ(columnOf(out[2], "查询失败"), state);
+    EXPECT_EQ(out[3], "所有单号查询完毕--共查询：2个快递单号");
+
+    // Line breaks only: nothing is queried, the count is 0.
+    const CliOutcome empty = runCli(with(hosts(*sim), {"--format", "table", "-"}), "\r\n\r\n");
+    ASSERT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(lines(empty.out).back(), "所有单号查询完毕--共查询：0个快递单号");
+}
+
+// Each host goes where its flag or variable says; flags win over the environment.
+TEST_F(CliTest, HostsFromFlagsOrEnvironmentReachTheirOwnPorts) {
+    auto sim = startSim({"--split-ports"});
+    ASSERT_EQ(sim->bannerLines().size(), 2u);
+    const std::string main = sim->address();
+    const std::string wechat = sim->bannerLines()[0].substr(sim->bannerLines()[0].find(' ') + 1);
+    const std::string mobile = sim->bannerLines()[1].substr(sim->bannerLines()[1].find(' ') + 1);
+    const std::vector<std::string> flags = {"--main-host",   main,   "--wechat-host", wechat,
+                                            "--mobile-host", mobile, "--format",      "json"};
+    const std::map<std::string, std::string> goodEnv = {{"TARNELO_MAIN_HOST", main},
+                                                        {"TARNELO_WECHAT_HOST", wechat},
+                                                        {"TARNELO_MOBILE_HOST", mobile}};
+    const std::map<std::string, std::string> deadEnv = {{"TARNELO_MAIN_HOST", "127.0.0.1:1"},
+                                                        {"TARNELO_WECHAT_HOST", "127.0.0.1:1"},
+                                                        {"TARNELO_MOBILE_HOST", "127.0.0.1:1"}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+    };
+    const Case cases[] = {
+        {"flags", flags, {}},
+        {"environment", {"--format", "json"}, goodEnv},
+        {"flags over environment", flags, deadEnv},
+    };
+    for (const Case& c : cases) {
+        const CliOutcome run = runCli(c.arguments, "YT100", c.environment);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.err;
+        const auto rows = jsonLines(run.out);
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        EXPECT_EQ(rows[0]["carrier"], "圆通速递") << c.name;
+        EXPECT_EQ(rows[0]["state"], "派件中") << c.name;
+    }
+    const auto port = [](const std::string& address) {
+        return std::stoi(address.substr(address.rfind(':') + 1));
+    };
+    for (const json& request : requestLog()) {
+        const std::string path = request["path"];
+        const int expected = path == "/all/"                    ? port(mobile)
+                             : path.starts_with("/autonumber/") ? port(main)
+                                                                : port(wechat);
+        EXPECT_EQ(request["port"], expected) << path;
+    }
+}
+
+TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {
+    auto sim = startSim();
+    const fs::path workbook = dir_ / "结果.xls";
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json", "--export", workbook.string()}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(workbook, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), 8);
+    EXPECT_EQ(magic, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+
+    const fs::path nowhere = dir_ / "missing" / "out.xls";
+    const CliOutcome failed =
+        runCli(with(hosts(*sim), {"--format", "json", "--export", nowhere.string()}), "YT100\n");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find(nowhere.string()), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
+}  // namespace
+}  // namespace tarnelo
