@@ -26,6 +26,9 @@ int main(int argc, char* argv[]) {
     auto* window = new tarnelo::MainWindow(std::move(services));
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    // Offline at start-up: the user has been told, and the program ends with its window.
+    QObject::connect(&window->automation(), &tarnelo::WindowAutomation::startupCheckFailed, window,
+                     &QObject::deleteLater);
     window->startUp();
     window->show();
     return app.exec();

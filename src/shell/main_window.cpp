@@ -66,6 +66,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
     trayBlinkTimer_.setInterval(kTrayBlinkMs);
     connectControls();
+    automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
 }
 
 MainWindow::~MainWindow() {
@@ -103,6 +104,7 @@ void MainWindow::startUp() {
     showListForFilter();
     ui_.countdownPrefix->show();
     resize(width(), 750);
+    automation_->applyStartupFeed();
     // Automatic querying is on after every start.
     ui_.autoQueryBox->setEnabled(true);
     ui_.autoQueryBox->setChecked(true);
@@ -114,9 +116,11 @@ void MainWindow::startUp() {
 
     reminder_->park();
     reminder_->show();
+    automation_->startStartupCheck();
 
     ui_.quickFilters[kShowAll]->setChecked(true);
     ui_.filteredList->hide();
+    automation_->armWorkingSetTimer(kWorkingSetTrimStartupMs, true);
 }
 
 bool MainWindow::isQueryRunning() const {

@@ -15,6 +15,7 @@
 #include "engine/service_config.h"
 #include "shell/main_window_ui.h"
 #include "shell/waybill_list_file.h"
+#include "shell/window_automation.h"
 
 class QSystemTrayIcon;
 
@@ -32,6 +33,8 @@ struct MainWindowServices {
     QString waybillListPath;          // defaultWaybillListPath() in the program
     // Whether the desktop has a system tray; QSystemTrayIcon's answer when empty.
     std::function<bool()> trayAvailable;
+    // Connection probe, feed reads and browser for the window's own background work.
+    AutomationServices automation = {};
 };
 
 class MainWindow : public QWidget {
@@ -53,6 +56,7 @@ public:
     ResultsModel* fullResults() const { return fullResults_; }
     ResultsModel* filteredResults() const { return filteredResults_; }
     const WaybillListFile& waybillListFile() const { return waybillFile_; }
+    WindowAutomation& automation() const { return *automation_; }
 
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
@@ -114,6 +118,7 @@ private:
     bool settingWaybillText_ = false;
     QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;
+    std::unique_ptr<WindowAutomation> automation_;
 };
 
 }  // namespace tarnelo

@@ -2,7 +2,7 @@
 
 namespace tarnelo {
 
-StartupCheck::StartupCheck(ServiceConfig config, std::unique_ptr<ConnectivityProbe> probe,
+StartupCheck::StartupCheck(ServiceConfig config, std::shared_ptr<ConnectivityProbe> probe,
                            QObject* parent)
     : QObject(parent), config_(std::move(config)), probe_(std::move(probe)) {}
 

@@ -15,7 +15,7 @@ class StartupCheck : public QObject {
     Q_OBJECT
 
 public:
-    StartupCheck(ServiceConfig config, std::unique_ptr<ConnectivityProbe> probe,
+    StartupCheck(ServiceConfig config, std::shared_ptr<ConnectivityProbe> probe,
                  QObject* parent = nullptr);
     // Waits for a check still in progress.
     ~StartupCheck() override;
@@ -28,7 +28,7 @@ signals:
 
 private:
     ServiceConfig config_;
-    std::unique_ptr<ConnectivityProbe> probe_;
+    std::shared_ptr<ConnectivityProbe> probe_;
     std::unique_ptr<QThread> thread_;
 };
 
