@@ -94,6 +94,8 @@ void WindowAutomation::startStartupCheck() {
 
 void WindowAutomation::startupCheckFinished(bool connected) {
     if (!connected) {
+        // The program is ending: no automatic query may start behind the message.
+        scheduler_->stopTimers();
         window_.messages().information(&window_, kOfflineMessage, kOfflineCaption);
         emit startupCheckFailed();
         return;

@@ -140,6 +140,8 @@ void WindowAutomationTest::offlineStartUpReportsAndAsksToEnd() {
         messages_.shown,
         QStringList{QStringLiteral("网络错误：当前电脑没有联网，请在联网的情况下使用本软件！")});
     QCOMPARE(window->trayIcon(), nullptr);
+    QVERIFY(!child<QTimer>(window, "时钟1")->isActive());
+    QVERIFY(!child<QTimer>(window, "时钟2")->isActive());
 }
 
 // Online (here: the service on loopback), the tray icon is added.
