@@ -7,6 +7,8 @@
 // without latency, which leaves the cost of the requests themselves (connection set-up,
 // transfer, decoding); and parse + classify per row on saved pages, without the network.
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +30,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+
+// CPU time this process has used so far (all threads), in milliseconds.
+double processCpuMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -87,6 +97,7 @@ public:
 
 struct BatchFigures {
     double wallMs = 0;
+    double cpuMs = 0;  // of the engine's process: requests, decoding, parsing, rows
     int rows = 0;
     int failures = 0;
 };
@@ -107,9 +118,11 @@ BatchFigures runBatch(const fs::path& scenario, int numbers, int latencyMs) {
     }
     CountingSink sink;
     const std::atomic<bool> cancel{false};
+    const double cpuStart = processCpuMilliseconds();
     const auto start = Clock::now();
     tarnelo::BatchRun(config).run(text, sink, cancel);
-    return {millisecondsSince(start), sink.rows, sink.failures};
+    return {millisecondsSince(start), processCpuMilliseconds() - cpuStart, sink.rows,
+            sink.failures};
 }
 
 // Parsing the detection answer and the detail page, then building and classifying the
@@ -177,10 +190,14 @@ int main(int argc, char** argv) {
     std::printf("  ratio              %10.3f     (target <= 1.10)\n", slow.wallMs / floorMs);
     std::printf("  above floor        %10.1f us per request\n",
                 (slow.wallMs - floorMs) * 1000.0 / (2.0 * numbers));
+    std::printf("  engine process CPU %10.1f us per request\n",
+                slow.cpuMs * 1000.0 / (2.0 * numbers));
     std::printf("same batch without latency\n");
     std::printf("  rows %d (failure rows %d)\n", fast.rows, fast.failures);
     std::printf("  wall time          %10.1f ms  (%.1f us per request)\n", fast.wallMs,
                 fast.wallMs * 1000.0 / (2.0 * numbers));
+    std::printf("  engine process CPU %10.1f us per request\n",
+                fast.cpuMs * 1000.0 / (2.0 * numbers));
     std::printf("engine alone (parse + classify, no network)\n");
     std::printf("  per row            %10.2f us\n", engineMicrosecondsPerRow());
     return 0;
