@@ -24,6 +24,10 @@ export TARNELO_QUERY_FEED=http://$address/feed/query.xml
 export TARNELO_DOWNLOAD_PAGE=http://$address/download.html
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/src/shell/tarnelo ]; then
+    # The window keeps its waybill list beside the program; the first start gets the demo
+    # numbers (the list file's line breaks are "\r\n").
+    list="build/src/shell/快递单号.txt"
+    [ -e "$list" ] || sed 's/$/\r/' examples/demo-numbers.txt >"$list"
     ./build/src/shell/tarnelo
 else
     if [ -x build/src/shell/tarnelo ]; then

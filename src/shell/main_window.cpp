@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include "engine/batch_run.h"
@@ -128,7 +129,11 @@ bool MainWindow::isQueryRunning() const {
 }
 
 QString MainWindow::waybillText() const {
-    return ui_.waybillBox->toPlainText();
+    // The raw text: toPlainText() would turn a no-break space into a plain one.
+    QString text = ui_.waybillBox->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 void MainWindow::setWaybillText(const QString& text) {

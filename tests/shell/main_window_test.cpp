@@ -257,6 +257,18 @@ private slots:
         QCOMPARE(readBytes(listPath()), QByteArray("123\r\n\xB5\xA5\xBA\xC5"));
     }
 
+    // Every character typed reaches the file, a no-break space included.
+    void unusualCharactersReachTheFile() {
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("12\u00A034 𠮷"));
+        QApplication::sendEvent(box(), &typed);
+        QCOMPARE(readBytes(listPath()), QByteArray("12\x81\x30\x84\x32"
+                                                   "34 \x95\x34\xB2\x35"));
+    }
+
     // The list file comes back at the next start.
     void startUpRestoresTheList() {
         QVERIFY(WaybillListFile(listPath()).save(QStringLiteral("100305261799\n801036386992")));

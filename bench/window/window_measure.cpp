@@ -1,0 +1,249 @@
+// Measures the desktop window, offscreen, and prints the figures:
+//  - responsiveness during a run: the longest gap between two ticks of a 10 ms heartbeat
+//    timer on the window thread while 200 numbers are queried from tracking-sim at 20 ms
+//    latency per request (the window must never freeze; target: at most 50 ms);
+//  - start-up: from the program's main() to the main window's first paint, as the median
+//    of several fresh processes.
+//
+//   window_measure [--numbers N] [--latency-ms MS] [--startups K]
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <numeric>
+#include <vector>
+
+#include "shell/app_style.h"
+#include "shell/main_window.h"
+#include "shell/results_model.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+int argumentValue(const QStringList& arguments, const QString& name, int fallback) {
+    const int at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : fallback;
+}
+
+// Reports the first paint of a widget.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && onPaint_) {
+            auto done = std::move(onPaint_);
+            onPaint_ = nullptr;
+            done();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onPaint_;
+};
+
+// With WINDOW_MEASURE_SLOW=1, names every event that kept the window thread busy for
+// more than 20 ms: where a long gap comes from.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!report_) {
+            return QApplication::notify(receiver, event);
+        }
+        const int type = event->type();
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (ms > 20) {
+            std::printf("  slow event: %.1f ms, type %d, to %s \"%s\"\n", ms, type,
+                        receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+        }
+        return handled;
+    }
+    bool report_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_SLOW");
+};
+
+// One fresh start: prints the milliseconds from main() to the window's first paint.
+int measureOneStartUp(int argc, char* argv[], QElapsedTimer sinceMain) {
+    QApplication app(argc, argv);
+    applyAppStyle(app);
+    QTemporaryDir dir;
+    testing::RecordingMessageSink messages;
+    ServiceConfig unreachable;  // nothing is queried during start-up
+    unreachable.mainHost = unreachable.wechatHost = unreachable.mobileHost = "127.0.0.1:9";
+    MainWindow window(MainWindowServices{
+        unreachable, &messages, dir.filePath(QStringLiteral("快递单号.txt")), {}});
+    FirstPaint firstPaint([&] {
+        std::printf("%lld\n", static_cast<long long>(sinceMain.elapsed()));
+        std::fflush(stdout);
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+    window.installEventFilter(&firstPaint);
+    window.startUp();
+    window.show();
+    return app.exec();
+}
+
+// CPU time the calling thread has used, in ms: how busy the window thread really was,
+// apart from waiting for a core on a loaded machine.
+double threadCpuMs() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void measureStartUps(const QString& program, int count) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(environment);
+        child.start(program, {QStringLiteral("--one-startup")});
+        if (!child.waitForFinished(60000)) {
+            child.kill();
+            continue;
+        }
+        bool ok = false;
+        const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+        if (ok) {
+            times.push_back(ms);
+        }
+    }
+    if (times.empty()) {
+        std::printf("start-up: no measurement\n");
+        return;
+    }
+    std::printf(
+        "start-up to first paint (offscreen, %zu runs): median %.0f ms, min %.0f ms, "
+        "max %.0f ms\n",
+        times.size(), median(times), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()));
+}
+
+void measureResponsiveness(int numbers, int latencyMs) {
+    testing::SimServer sim({QStringLiteral("--latency-ms"), QString::number(latencyMs)});
+    if (!sim.running()) {
+        std::printf("responsiveness: tracking-sim did not start\n");
+        return;
+    }
+    QTemporaryDir dir;
+    testing::RecordingMessageSink messages;
+    MainWindow window(MainWindowServices{
+        sim.config(), &messages, dir.filePath(QStringLiteral("快递单号.txt")), {}});
+    window.startUp();
+    {
+        // Let the window appear and settle first: its first paint is start-up, not the run.
+        QEventLoop settle;
+        FirstPaint firstPaint([&] { QTimer::singleShot(300, &settle, &QEventLoop::quit); });
+        window.installEventFilter(&firstPaint);
+        window.show();
+        settle.exec();
+        window.removeEventFilter(&firstPaint);
+    }
+
+    QStringList list;
+    for (int i = 0; i < numbers; ++i) {
+        list << QStringLiteral("YT%1").arg(7500000000000LL + 7919LL * i);
+    }
+    window.setWaybillText(list.join(QLatin1Char('\n')));
+    if (qEnvironmentVariableIsSet("WINDOW_MEASURE_NO_SLIDE")) {
+        window.findChild<QCheckBox*>(QStringLiteral("选择框_派件提示开关"))->setChecked(false);
+    }
+
+    QElapsedTimer run;
+    std::vector<double> gaps;
+    std::vector<double> at;  // when each gap ended, ms since the run started
+    QElapsedTimer sinceTick;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        gaps.push_back(static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        at.push_back(static_cast<double>(run.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::queryFinished, &loop, &QEventLoop::quit);
+    run.start();
+    const double cpuAtStart = threadCpuMs();
+    sinceTick.start();
+    heartbeat.start();
+    QElapsedTimer request;
+    request.start();
+    window.startQuery();
+    const double requestMs = static_cast<double>(request.nsecsElapsed()) / 1e6;
+    loop.exec();
+    heartbeat.stop();
+    const double runMs = static_cast<double>(run.elapsed());
+    const double cpuMs = threadCpuMs() - cpuAtStart;
+
+    if (qEnvironmentVariableIsSet("WINDOW_MEASURE_GAPS")) {
+        for (size_t i = 0; i < gaps.size(); ++i) {
+            if (gaps[i] > 25) {
+                std::printf("  gap %.1f ms ending at %.0f ms\n", gaps[i], at[i]);
+            }
+        }
+    }
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    const double longest = sorted.empty() ? 0 : sorted.back();
+    const double p99 = sorted.empty() ? 0 : sorted[sorted.size() * 99 / 100];
+    const double mean =
+        sorted.empty() ? 0 : std::accumulate(sorted.begin(), sorted.end(), 0.0) / sorted.size();
+    const auto over50 =
+        std::count_if(sorted.begin(), sorted.end(), [](double g) { return g > 50; });
+    std::printf(
+        "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
+        "thread used %.0f ms of CPU meanwhile\n",
+        numbers, latencyMs, window.fullResults()->rowCount(), runMs, cpuMs);
+    std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
+                requestMs);
+    std::printf(
+        "heartbeat (10 ms) on the window thread: %zu ticks, longest gap %.1f ms, "
+        "p99 %.1f ms, mean %.1f ms, gaps over 50 ms: %lld (target: longest <= 50 ms)\n",
+        gaps.size(), longest, p99, mean, static_cast<long long>(over50));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (arguments.contains(QStringLiteral("--one-startup"))) {
+        return measureOneStartUp(argc, argv, sinceMain);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimingApplication app(argc, argv);
+    applyAppStyle(app);
+    measureResponsiveness(argumentValue(arguments, QStringLiteral("--numbers"), 200),
+                          argumentValue(arguments, QStringLiteral("--latency-ms"), 20));
+    measureStartUps(QCoreApplication::applicationFilePath(),
+                    argumentValue(arguments, QStringLiteral("--startups"), 5));
+    return 0;
+}
