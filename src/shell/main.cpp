@@ -5,6 +5,7 @@
 
 #include "engine/service_config.h"
 #include "shell/app_style.h"
+#include "shell/artwork.h"
 #include "shell/main_window.h"
 #include "shell/message_sink.h"
 #include "shell/waybill_list_file.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     // The program ends when the main window is destroyed, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     tarnelo::applyAppStyle(app);
+    QApplication::setWindowIcon(tarnelo::programIcon());
 
     tarnelo::QtMessageSink messages;
     tarnelo::MainWindowServices services;
