@@ -10,12 +10,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "shell/artwork.h"
 #include "shell/main_window.h"
 #include "shell/reminder_window.h"
 #include "shell/results_model.h"
@@ -81,7 +83,7 @@ private slots:
         setBoxText("SIGNED1\n\nDELIVER1\nNOSUCH");
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         button("按钮_查一下")->click();
-        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.at(0).at(0).toInt(), 3);
 
         const QStringList expected[] = {
@@ -148,7 +150,7 @@ private slots:
                      QStringLiteral("正在查询单号为：SIGNED1  请勿操作 否则会崩溃！"));
 
         window_->startQuery();  // the scheduler firing mid-run
-        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(window_->fullResults()->rowCount(), 3);
         QTest::qWait(300);  // nothing of a second run may follow
         QCOMPARE(finished.size(), 1);
@@ -205,7 +207,7 @@ private slots:
         setBoxText("\n\n");
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QVERIFY(finished.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(window_->fullResults()->rowCount(), 0);
         QCOMPARE(window_->expectedRowCount(), 0);
         QCOMPARE(label("标签_查询状态")->text(),
@@ -213,19 +215,46 @@ private slots:
         QVERIFY(messages_.shown.empty());
     }
 
-    // With a quick filter selected the query keeps it: the filtered list stays shown.
+    // With a quick filter selected the query keeps it: the filtered list stays shown, and
+    // the filter is applied again to the new rows at the end, as a click on it does.
     void selectedQuickFilterIsKept() {
-        window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示未签收"))->setChecked(true);
+        auto* unsignedOnly = window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示未签收"));
+        unsignedOnly->setChecked(true);
+        QSignalSpy reapplied(unsignedOnly, &QAbstractButton::clicked);
         setBoxText("DELIVER1");
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QVERIFY(!window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"))
-                     ->isVisibleTo(window_.get()));
-        QVERIFY(window_->findChild<QTreeView*>(QStringLiteral("超级列表框2"))
-                    ->isVisibleTo(window_.get()));
-        QVERIFY(finished.wait(30000));
-        QVERIFY(
-            window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示未签收"))->isChecked());
+        QVERIFY(!list("超级列表框1")->isVisibleTo(window_.get()));
+        QVERIFY(list("超级列表框2")->isVisibleTo(window_.get()));
+        QCOMPARE(reapplied.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QVERIFY(unsignedOnly->isChecked());
+        QCOMPARE(reapplied.size(), 1);
+    }
+
+    // Where a tray exists its icon blinks during a run with the status line as tooltip,
+    // and returns to the normal icon and the program's tooltip at the end.
+    void trayBlinksDuringARun() {
+        window_ = makeWindow([] { return true; });
+        QSystemTrayIcon* tray = window_->installTrayIcon();
+        QVERIFY(tray != nullptr);
+        const QImage normal = trayIconNormal().pixmap(32).toImage();
+        const QImage blink = trayIconBlink().pixmap(32).toImage();
+        QVERIFY(normal != blink);
+        QCOMPARE(tray->toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
+
+        // A run long enough for several beats of 500 ms.
+        setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(10));
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        window_->startQuery();
+        QTRY_VERIFY(tray->toolTip().startsWith(QStringLiteral("正在查询单号为：")));
+        QTRY_COMPARE(tray->icon().pixmap(32).toImage(), blink);
+        QTRY_COMPARE(tray->icon().pixmap(32).toImage(), normal);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(tray->icon().pixmap(32).toImage(), normal);
+        QCOMPARE(tray->toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
+        QTest::qWait(600);  // the blink has stopped: a beat later nothing has changed
+        QCOMPARE(tray->icon().pixmap(32).toImage(), normal);
     }
 
     // First start without a list file: the box starts empty; focus in and out shows the
@@ -350,6 +379,9 @@ private:
     }
     QLabel* label(const char* name) const {
         return window_->findChild<QLabel*>(QString::fromUtf8(name));
+    }
+    QTreeView* list(const char* name) const {
+        return window_->findChild<QTreeView*>(QString::fromUtf8(name));
     }
     QTimer* timer(const char* name) const {
         return window_->findChild<QTimer*>(QString::fromUtf8(name));
