@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "net/text.h"
@@ -29,6 +32,7 @@ struct JitStackDeleter {
 };
 
 using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
+using SharedCode = std::shared_ptr<const pcre2_code>;
 
 std::string replaceQuoteMarkers(std::string_view pattern) {
     std::string out;
@@ -72,6 +76,42 @@ CodePtr compilePattern(const std::string& pattern, bool matchCase, bool multiLin
     return code;
 }
 
+// Compiled patterns are read-only while matching, so threads share them. A batch run
+// searches the same few patterns thousands of times; compiling and JIT-compiling each
+// time would cost more than the matching itself.
+SharedCode cachedPattern(const std::string& pattern, bool matchCase, bool multiLine) {
+    using Key = std::tuple<std::string, bool, bool>;
+    static std::mutex mutex;
+    static std::map<Key, SharedCode> cache;
+    constexpr std::size_t kMaxCachedPatterns = 64;
+
+    Key key{pattern, matchCase, multiLine};
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = cache.find(key); it != cache.end()) {
+            return it->second;
+        }
+    }
+    SharedCode code(compilePattern(pattern, matchCase, multiLine).release(), CodeDeleter{});
+    if (!code) {
+        return code;
+    }
+    const std::lock_guard lock(mutex);
+    if (cache.size() >= kMaxCachedPatterns) {
+        cache.clear();
+    }
+    cache.emplace(std::move(key), code);
+    return code;
+}
+
+// Lazy groups over long pages need more than PCRE2's default 32 KiB JIT stack. One stack
+// per thread, made on first use, serves every search of that thread.
+pcre2_jit_stack* threadJitStack() {
+    thread_local std::unique_ptr<pcre2_jit_stack, JitStackDeleter> stack(
+        pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr));
+    return stack.get();
+}
+
 // Offset of the character after the one at pos; a CR LF pair counts as one step so that
 // an empty match is never reported between its two bytes.
 std::size_t nextCharacter(std::string_view subject, std::size_t pos) {
@@ -90,7 +130,7 @@ std::size_t nextCharacter(std::string_view subject, std::size_t pos) {
 struct RegexObject::State {
     std::string pattern;
     std::string subject;
-    CodePtr code;
+    SharedCode code;
     int groupCount = 0;
     // Per match: start and end of the whole match, then of each group (PCRE2_UNSET when
     // the group took no part).
@@ -129,11 +169,9 @@ public:
     explicit MatchRun(const pcre2_code* code)
         : code_(code),
           data_(pcre2_match_data_create_from_pattern(code, nullptr)),
-          context_(pcre2_match_context_create(nullptr)),
-          // Lazy groups over long pages need more than the default 32 KiB JIT stack.
-          jitStack_(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr)) {
-        if (context_ && jitStack_) {
-            pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
+          context_(pcre2_match_context_create(nullptr)) {
+        if (pcre2_jit_stack* stack = threadJitStack(); context_ && stack) {
+            pcre2_jit_stack_assign(context_.get(), nullptr, stack);
         }
     }
 
@@ -195,7 +233,6 @@ private:
     const pcre2_code* code_;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
-    std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack_;
 };
 
 }  // namespace
@@ -244,7 +281,7 @@ bool RegexObject::search(std::string_view pattern, std::string_view text, bool m
     auto state = std::make_shared<State>();
     state->pattern = quoteMarker ? replaceQuoteMarkers(pattern) : std::string(pattern);
     state->subject.assign(text);
-    state->code = compilePattern(state->pattern, matchCase, multiLine);
+    state->code = cachedPattern(state->pattern, matchCase, multiLine);
     if (!state->code) {
         state_ = std::move(state);
         return false;
