@@ -30,7 +30,8 @@ void StopSignal::trigger() {
 bool StopSignal::waitFor(std::chrono::milliseconds duration) const {
     const auto deadline = std::chrono::steady_clock::now() + duration;
     while (!triggered()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up: rounding down would cut every wait short by up to a millisecond.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
