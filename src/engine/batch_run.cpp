@@ -40,11 +40,18 @@ void BatchRun::run(std::string_view waybillText, BatchSink& sink, const std::ato
     const int count = static_cast<int>(numbers.size());
     sink.runStarted(count);
 
-    // The loader gets copies so it never depends on this object; the future's destructor
-    // joins it on every way out, a cancelled run included.
+    // Every request of the run gives up once `cancel` is set, so closing the program never
+    // waits for a slow server.
+    const HttpTransport transport = [this, &cancel](const HttpRequest& request) {
+        HttpRequest cancellable = request;
+        cancellable.cancel = &cancel;
+        return transport_(cancellable);
+    };
+
+    // The future's destructor joins the loader on every way out, a cancelled run included,
+    // so the references it holds stay valid.
     std::future<CarrierTable> carrierLoad = std::async(
-        std::launch::async,
-        [config = config_, transport = transport_] { return loadCarrierTable(config, transport); });
+        std::launch::async, [this, transport] { return loadCarrierTable(config_, transport); });
     std::optional<CarrierTable> carriers;
     const auto carrierTable = [&]() -> const CarrierTable& {
         if (!carriers) {
@@ -63,14 +70,14 @@ void BatchRun::run(std::string_view waybillText, BatchSink& sink, const std::ato
 
         const std::string query = trimBlanks(number);
         const std::vector<std::string> codes =
-            parseCandidateCodes(fetchText(transport_, detectionRequest(config_, query)), regex);
+            parseCandidateCodes(fetchText(transport, detectionRequest(config_, query)), regex);
         // Every candidate is requested in match order; the last page is the one parsed.
         std::string page;
         for (const std::string& code : codes) {
             if (cancel.load()) {
                 return;
             }
-            page = fetchText(transport_, detailRequest(config_, code, query));
+            page = fetchText(transport, detailRequest(config_, code, query));
         }
         const std::string carrierCode = codes.empty() ? std::string() : codes.back();
         const std::vector<EventMatch> events = parseEventMatches(page, regex);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -23,8 +24,10 @@ constexpr long kReadBufferBytes = 1024;
 // One response's header block; a server that never ends its headers is cut off here.
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
-// libcurl's process-wide state: its global initialisation, done once, and the one cookie
-// store that serves every request that does not bring cookies of its own.
+// libcurl's process-wide state: its global initialisation, done once; the one cookie
+// store that serves every request that does not bring cookies of its own; and a cache of
+// open connections, so that a batch of requests to the same host does not pay a new
+// connection each time (what goes over the wire is the same either way).
 class CurlRuntime {
 public:
     static CurlRuntime& instance() {
@@ -33,18 +36,31 @@ public:
         return *runtime;
     }
 
-    CURLSH* cookieStore() const { return share_; }
+    // The share for a request: with the cookie store, or with connections only when the
+    // caller brings cookies of its own.
+    CURLSH* shareFor(bool useCookieStore) const {
+        return useCookieStore ? cookiesAndConnections_ : connectionsOnly_;
+    }
 
 private:
     CurlRuntime() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        share_ = curl_share_init();
-        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlRuntime::lock);
-        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlRuntime::unlock);
-        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        cookiesAndConnections_ = makeShare({CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_CONNECT});
+        connectionsOnly_ = makeShare({CURL_LOCK_DATA_CONNECT});
     }
 
+    CURLSH* makeShare(std::initializer_list<curl_lock_data> shared) {
+        CURLSH* share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlRuntime::lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CurlRuntime::unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        for (const curl_lock_data data : shared) {
+            curl_share_setopt(share, CURLSHOPT_SHARE, data);
+        }
+        return share;
+    }
+
+    // Recursive as a precaution: a thread that asks again for a lock it holds goes on.
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<CurlRuntime*>(self)->mutexes_.at(data).lock();
     }
@@ -52,8 +68,9 @@ private:
         static_cast<CurlRuntime*>(self)->mutexes_.at(data).unlock();
     }
 
-    std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes_;
-    CURLSH* share_ = nullptr;
+    std::array<std::recursive_mutex, CURL_LOCK_DATA_LAST> mutexes_;
+    CURLSH* cookiesAndConnections_ = nullptr;
+    CURLSH* connectionsOnly_ = nullptr;
 };
 
 struct EasyDeleter {
@@ -147,6 +164,11 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
     }
     exchange.body.append(data, length);
     return length;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel->load() ? 1 : 0;  // non-zero aborts the transfer
 }
 
 // The agent string: the value of a "User-Agent:" line among the extra headers, else ours.
@@ -291,8 +313,8 @@ HttpResponse httpFetch(const HttpRequest& request) {
         // A plain-HTTP address never follows a redirect to HTTPS, nor HTTPS one to HTTP.
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
     }
+    curl_easy_setopt(curl, CURLOPT_SHARE, runtime.shareFor(!request.cookies));
     if (!request.cookies) {
-        curl_easy_setopt(curl, CURLOPT_SHARE, runtime.cookieStore());
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
     }
 
@@ -318,6 +340,11 @@ HttpResponse httpFetch(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBodyBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    if (request.cancel) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.cancel);
+    }
 
     const CURLcode result = curl_easy_perform(curl);
 

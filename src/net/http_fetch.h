@@ -2,6 +2,7 @@
 // The one routine that talks HTTP: one request, one response, no state kept between calls
 // apart from the process-wide cookie store.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -29,6 +30,10 @@ struct HttpRequest {
     std::chrono::milliseconds connectTimeout = kHttpConnectTimeout;
     std::chrono::milliseconds requestTimeout = kHttpRequestTimeout;
     std::size_t maxBodyBytes = kHttpMaxBodyBytes;
+
+    // When set, the request gives up (empty answer) soon after the flag turns true, so a
+    // program that is closing need not wait out a slow server.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -378,6 +379,25 @@ TEST(HttpFetchFailure, NoAnswerGivesEmptyBodyAndNoOutputs) {
     // A port out of range is no address either.
     expectNoAnswer(httpFetch(requestFor("http://127.0.0.1:99999/x")));
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A program that is closing sets the cancel flag; a request waiting on a silent server
+// gives up well before its own time-out.
+TEST(HttpFetchFailure, CancelFlagEndsAWaitingRequest) {
+    LoopbackServer silent([](const std::string&) { return Reply{"", true}; });
+    std::atomic<bool> cancel = false;
+    HttpRequest request = requestFor(silent.url("/x"));
+    request.cancel = &cancel;
+    std::thread closer([&cancel] {
+        std::this_thread::sleep_for(200ms);
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const HttpResponse response = httpFetch(request);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    closer.join();
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_LT(waited, kHttpRequestTimeout / 2) << "the request waited for its time-out";
 }
 
 // A limit hit after the headers arrived: the body is empty, the headers are there.
