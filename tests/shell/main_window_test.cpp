@@ -130,6 +130,13 @@ private slots:
                  QStringLiteral("快递名称：阿尔法快递   快递单号：DELIVER1\n"
                                 "2026-12-02 10:30:00  【乙地】派件员：王五 正在为您派件\n"));
         QCOMPARE(readBytes(listPath()), QByteArray("SIGNED1\r\n\r\nDELIVER1\r\nNOSUCH"));
+
+        // The next run starts from an empty list and empty reminder lines.
+        const QString reminders = window_->reminderWindow()->reminderText();
+        button("按钮_查一下")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(window_->reminderWindow()->reminderText(), reminders);
     }
 
     // While a run works the controls are disabled, the status names the number being
