@@ -1,5 +1,7 @@
 #include "cli/display_width.h"
 
+#include "net/text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -37,35 +39,6 @@ bool inRanges(const Range (&ranges)[N], char32_t c) {
     return it != std::begin(ranges) && c <= std::prev(it)->last;
 }
 
-// Decodes one character at pos; returns its length in bytes, 0 when the bytes are invalid.
-std::size_t decode(std::string_view s, std::size_t pos, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = byte(pos);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + length > s.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        c = (c << 6) | (byte(pos + i) & 0x3F);
-    }
-    return length;
-}
-
 }  // namespace
 
 std::size_t displayWidth(std::string_view text) {
@@ -73,7 +46,7 @@ std::size_t displayWidth(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         char32_t c = 0;
-        const std::size_t length = decode(text, pos, c);
+        const std::size_t length = decodeUtf8Character(text, pos, c);
         if (length == 0) {
             width += 1;
             pos += 1;

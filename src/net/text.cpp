@@ -30,14 +30,15 @@ bool endsWithBlank(std::string_view text, std::size_t end, std::size_t& length) 
     return false;
 }
 
-// Length of the valid UTF-8 sequence starting at pos, or 0 when the bytes there are invalid.
-std::size_t validSequenceLength(std::string_view s, std::size_t pos) {
+}  // namespace
+
+std::size_t decodeUtf8Character(std::string_view s, std::size_t pos, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
     const std::uint8_t lead = byte(pos);
     std::size_t length = 0;
-    std::uint32_t minimum = 0;
-    std::uint32_t code = 0;
+    char32_t minimum = 0;
     if (lead < 0x80) {
+        code = lead;
         return 1;
     } else if ((lead & 0xE0) == 0xC0) {
         length = 2, minimum = 0x80, code = lead & 0x1F;
@@ -62,8 +63,6 @@ std::size_t validSequenceLength(std::string_view s, std::size_t pos) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string trimBlanks(std::string_view text) {
     std::size_t begin = 0;
@@ -105,8 +104,9 @@ std::string utf8ToLocalText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t pos = 0;
+    char32_t code = 0;
     while (pos < bytes.size()) {
-        const std::size_t length = validSequenceLength(bytes, pos);
+        const std::size_t length = decodeUtf8Character(bytes, pos, code);
         if (length == 0) {
             out += "\xEF\xBF\xBD";  // U+FFFD
             ++pos;
@@ -124,8 +124,9 @@ bool isValidUtf8(std::string_view bytes) {
 
 std::size_t validUtf8Length(std::string_view bytes) {
     std::size_t pos = 0;
+    char32_t code = 0;
     while (pos < bytes.size()) {
-        const std::size_t length = validSequenceLength(bytes, pos);
+        const std::size_t length = decodeUtf8Character(bytes, pos, code);
         if (length == 0) {
             break;
         }

@@ -25,6 +25,10 @@ bool containsText(std::string_view text, std::string_view word);
 // and every byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
 std::string utf8ToLocalText(std::string_view bytes);
 
+// Decodes the character starting at pos into code; returns its length in bytes, or 0 when
+// the bytes there are not a valid UTF-8 sequence (overlongs and surrogates included).
+std::size_t decodeUtf8Character(std::string_view bytes, std::size_t pos, char32_t& code);
+
 // True when the bytes are valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
