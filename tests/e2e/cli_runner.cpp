@@ -1,4 +1,5 @@
 #include "e2e/cli_runner.h"
+#include "support/exec_arguments.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include <stdexcept>
+#include <utility>
 
 #ifndef TARNELO_CLI_PATH
 #define TARNELO_CLI_PATH "tarnelo-cli"
@@ -47,13 +49,7 @@ CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& 
         for (const auto& [name, value] : environment) {
             ::setenv(name.c_str(), value.c_str(), 1);
         }
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        execArguments(std::move(args));
     }
     ::close(in[0]);
     ::close(out[1]);

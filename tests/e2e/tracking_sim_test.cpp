@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/patterns.h"
@@ -29,6 +30,7 @@
 #include "engine/row_state.h"
 #include "net/regex_object.h"
 #include "net/text.h"
+#include "support/exec_arguments.h"
 #include "support/sim_process.h"
 
 namespace tarnelo {
@@ -230,13 +232,7 @@ Child spawnSim(const std::vector<std::string>& arguments) {
         ::close(out[1]);
         ::close(err[0]);
         ::close(err[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        testing::execArguments(std::move(args));
     }
     ::close(out[1]);
     ::close(err[1]);

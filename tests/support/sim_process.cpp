@@ -1,4 +1,5 @@
 #include "support/sim_process.h"
+#include "support/exec_arguments.h"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include <stdexcept>
+#include <utility>
 
 #ifndef TRACKING_SIM_PATH
 #define TRACKING_SIM_PATH "tracking-sim"
@@ -50,13 +52,7 @@ SimProcess::SimProcess(std::vector<std::string> extraArguments) {
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        execArguments(std::move(args));
     }
     ::close(out[1]);
 
