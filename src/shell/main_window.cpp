@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -14,7 +16,10 @@
 #include <QTreeView>
 
 #include "engine/batch_run.h"
+#include "results/filter_rule.h"
+#include "results/row_texts.h"
 #include "shell/artwork.h"
+#include "shell/filter_proxy_model.h"
 #include "shell/message_sink.h"
 #include "shell/progress_animation.h"
 #include "shell/query_runner.h"
@@ -32,10 +37,10 @@ constexpr int kTrayBlinkMs = 500;
 constexpr int kReminderSlideMs = 2;
 
 QString countText(int count) {
-    return QStringLiteral("所有单号查询完毕--共查询：%1个快递单号").arg(count);
+    return QString::fromStdString(rowCountText(static_cast<std::size_t>(std::max(count, 0))));
 }
 
-void showResults(QTreeView* list, ResultsModel* model) {
+void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
     for (int column = 0; column < kColumnCount; ++column) {
         list->header()->resizeSection(column, kColumnWidths[static_cast<size_t>(column)]);
@@ -53,7 +58,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     ui_.setupUi(this);
 
     fullResults_ = new ResultsModel(this);
-    filteredResults_ = new ResultsModel(this);
+    filteredResults_ = new FilterProxyModel(fullResults_, this);
     showResults(ui_.fullList, fullResults_);
     showResults(ui_.filteredList, filteredResults_);
 
@@ -85,6 +90,12 @@ void MainWindow::connectControls() {
             [this] { ui_.pages->setCurrentIndex(2); });
 
     connect(ui_.queryButton, &QPushButton::clicked, this, &MainWindow::startQuery);
+    connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this, &MainWindow::showAllRows);
+    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+        const auto button = static_cast<QuickFilterButton>(filter);
+        connect(ui_.quickFilters[static_cast<size_t>(filter)], &QRadioButton::clicked, this,
+                [this, button] { buildFilteredList(*quickFilterRule(button)); });
+    }
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingWaybillText_ && waybillText() != lastSavedWaybillText_) {
@@ -239,6 +250,20 @@ void MainWindow::onRunEnded(int numberCount) {
         ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
     }
     emit queryFinished(numberCount);
+}
+
+void MainWindow::buildFilteredList(const FilterRule& rule) {
+    filteredResults_->setRule(rule);
+    ui_.filteredList->setGeometry(ui_.fullList->geometry());
+    ui_.fullList->hide();
+    ui_.filteredList->show();
+    ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+}
+
+void MainWindow::showAllRows() {
+    ui_.fullList->show();
+    ui_.filteredList->hide();
+    ui_.statusLabel->setText(countText(fullResults_->rowCount()));
 }
 
 void MainWindow::reapplyQuickFilter() {

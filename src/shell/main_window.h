@@ -26,6 +26,8 @@ class ProgressAnimation;
 class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
+class FilterProxyModel;
+struct FilterRule;
 
 struct MainWindowServices {
     ServiceConfig config;
@@ -54,7 +56,7 @@ public:
     MessageSink& messages() const { return *services_.messages; }
     ReminderWindow* reminderWindow() const { return reminder_.get(); }
     ResultsModel* fullResults() const { return fullResults_; }
-    ResultsModel* filteredResults() const { return filteredResults_; }
+    FilterProxyModel* filteredResults() const { return filteredResults_; }
     const WaybillListFile& waybillListFile() const { return waybillFile_; }
     WindowAutomation& automation() const { return *automation_; }
 
@@ -99,6 +101,9 @@ private:
     void onRowFinished(const ResultRow& row);
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
+    // Shows the rows of the full list that pass the rule in place of the full list.
+    void buildFilteredList(const FilterRule& rule);
+    void showAllRows();
     bool quickFilterSelected() const;
     void startTrayBlink();
     void stopTrayBlink();
@@ -108,7 +113,7 @@ private:
     MainWindowUi ui_;
     WaybillListFile waybillFile_;
     ResultsModel* fullResults_ = nullptr;
-    ResultsModel* filteredResults_ = nullptr;
+    FilterProxyModel* filteredResults_ = nullptr;
     ProgressAnimation* animation_ = nullptr;
     QueryRunner* runner_ = nullptr;
     std::unique_ptr<ReminderWindow> reminder_;

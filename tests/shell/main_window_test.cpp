@@ -356,6 +356,57 @@ private slots:
                  QGuiApplication::primaryScreen()->geometry().bottom() + 1);
     }
 
+    // A quick filter shows, in the full list's place, the rows whose column holds its word,
+    // in full-list order with their own sequence numbers and without colours; 显示全部 brings
+    // the full list back. Clicking a filter again never shows a row twice.
+    void quickFiltersShowPassingRowsInPlace() {
+        window_ = makeWindow([] { return false; });
+        const auto row = [](const char* seq, const char* record, const char* state,
+                            const char* remark) {
+            ResultRow r;
+            r.cells = {seq, "N" + std::string(seq), "", "", record, state, remark};
+            r.colours.fill(kColourSigned);
+            return r;
+        };
+        window_->fullResults()->appendRow(row("1", "快件已签收", "已签收", "已签收"));
+        window_->fullResults()->appendRow(row("2", "派件员正在为您派件", "派件中", "未签收"));
+        window_->fullResults()->appendRow(row("3", "快件已发往杭州", "运输中", "未签收"));
+        window_->fullResults()->appendRow(row("4", kFailureRecord, kFailureState, kFailureRemark));
+
+        struct Case {
+            const char* radio;
+            QStringList sequence;
+        };
+        const std::vector<Case> cases = {
+            {"单选框_显示已签收", {"1"}},      {"单选框_显示签收", {"1"}},
+            {"单选框_显示派件", {"2"}},        {"单选框_显示未签收", {"2", "3"}},
+            {"单选框_显示未签收", {"2", "3"}},
+        };
+        QTreeView* full = list("超级列表框1");
+        QTreeView* filtered = list("超级列表框2");
+        for (const Case& c : cases) {
+            button(c.radio)->click();
+            QAbstractItemModel* model = filtered->model();
+            QStringList shown;
+            for (int r = 0; r < model->rowCount(); ++r) {
+                shown << model->index(r, kColumnSeq).data().toString();
+                QVERIFY(!model->index(r, kColumnSeq).data(Qt::ForegroundRole).isValid());
+            }
+            QCOMPARE(shown, c.sequence);
+            QVERIFY(filtered->isVisibleTo(window_.get()));
+            QVERIFY(!full->isVisibleTo(window_.get()));
+            QCOMPARE(filtered->geometry(), full->geometry());
+            QCOMPARE(
+                label("标签_查询状态")->text(),
+                QStringLiteral("所有单号查询完毕--共查询：%1个快递单号").arg(c.sequence.size()));
+        }
+        button("单选框_显示全部")->click();
+        QVERIFY(full->isVisibleTo(window_.get()));
+        QVERIFY(!filtered->isVisibleTo(window_.get()));
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：4个快递单号"));
+    }
+
 private:
     QString listPath() const {
         return dir_.filePath(QStringLiteral("快递单号.txt"));

@@ -1,0 +1,28 @@
+#include "shell/filter_proxy_model.h"
+
+#include "shell/results_model.h"
+
+namespace tarnelo {
+
+FilterProxyModel::FilterProxyModel(ResultsModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source) {
+    setSourceModel(source);
+}
+
+void FilterProxyModel::setRule(FilterRule rule) {
+    rule_ = std::move(rule);
+    invalidateFilter();
+}
+
+QVariant FilterProxyModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ForegroundRole) {
+        return {};
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    return rule_ && rule_->matches(source_->row(sourceRow));
+}
+
+}  // namespace tarnelo

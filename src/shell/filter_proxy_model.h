@@ -1,0 +1,36 @@
+#pragma once
+// The filtered list: a view of the full results that lets through the rows a filter
+// rule passes, in full-list order with their own sequence numbers. The rule itself lives
+// in the core; this model only asks it about each row.
+
+#include <QSortFilterProxyModel>
+#include <optional>
+
+#include "results/filter_rule.h"
+
+namespace tarnelo {
+
+class ResultsModel;
+
+class FilterProxyModel : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    explicit FilterProxyModel(ResultsModel* source, QObject* parent = nullptr);
+
+    // Filters again from scratch with this rule; until the first rule nothing passes.
+    void setRule(FilterRule rule);
+    const std::optional<FilterRule>& rule() const { return rule_; }
+
+    // The filtered list draws every cell in the list's own colours.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    ResultsModel* source_;
+    std::optional<FilterRule> rule_;
+};
+
+}  // namespace tarnelo
