@@ -20,6 +20,7 @@
 #include "results/row_texts.h"
 #include "shell/artwork.h"
 #include "shell/filter_proxy_model.h"
+#include "shell/list_commands.h"
 #include "shell/message_sink.h"
 #include "shell/progress_animation.h"
 #include "shell/query_runner.h"
@@ -73,12 +74,14 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     trayBlinkTimer_.setInterval(kTrayBlinkMs);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
+    listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
 }
 
 MainWindow::~MainWindow() {
     // The worker thread is cancelled and joined before anything it reports to goes away.
     delete runner_;
     runner_ = nullptr;
+    listCommands_.reset();
 }
 
 void MainWindow::connectControls() {
@@ -264,6 +267,33 @@ void MainWindow::showAllRows() {
     ui_.fullList->show();
     ui_.filteredList->hide();
     ui_.statusLabel->setText(countText(fullResults_->rowCount()));
+}
+
+QTreeView* MainWindow::shownResultsList() const {
+    return ui_.fullList->isHidden() ? ui_.filteredList : ui_.fullList;
+}
+
+int MainWindow::shownRowCount() const {
+    return shownResultsList()->model()->rowCount();
+}
+
+const ResultRow& MainWindow::shownRow(int position) const {
+    if (shownResultsList() == ui_.fullList) {
+        return fullResults_->row(position);
+    }
+    return fullResults_->row(
+        filteredResults_->mapToSource(filteredResults_->index(position, 0)).row());
+}
+
+std::optional<int> MainWindow::selectedShownRow() const {
+    const QModelIndexList selected = shownResultsList()->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto lowest = std::min_element(
+        selected.begin(), selected.end(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return lowest->row();
 }
 
 void MainWindow::reapplyQuickFilter() {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/result_row.h"
 #include "engine/service_config.h"
@@ -18,6 +19,7 @@
 #include "shell/window_automation.h"
 
 class QSystemTrayIcon;
+class QTreeView;
 
 namespace tarnelo {
 
@@ -27,6 +29,7 @@ class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
 class FilterProxyModel;
+class ListCommands;
 struct FilterRule;
 
 struct MainWindowServices {
@@ -37,6 +40,8 @@ struct MainWindowServices {
     std::function<bool()> trayAvailable;
     // Connection probe, feed reads and browser for the window's own background work.
     AutomationServices automation = {};
+    // Where an export is saved; the save dialog when empty.
+    std::function<QString(QWidget* parent)> chooseExportFile = {};
 };
 
 class MainWindow : public QWidget {
@@ -59,6 +64,22 @@ public:
     FilterProxyModel* filteredResults() const { return filteredResults_; }
     const WaybillListFile& waybillListFile() const { return waybillFile_; }
     WindowAutomation& automation() const { return *automation_; }
+    ListCommands& listCommands() const { return *listCommands_; }
+
+    // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
+    // Every list command, the history tip and the export act on it.
+    QTreeView* shownResultsList() const;
+    int shownRowCount() const;
+    // The row behind a position of the shown list, with its own cells and history.
+    const ResultRow& shownRow(int position) const;
+    // The first (lowest) selected position of the shown list.
+    std::optional<int> selectedShownRow() const;
+
+    // Shows the rows of the full list that pass the rule in place of the full list, with
+    // their count in the status line. The quick-filter buttons are left as they are.
+    void buildFilteredList(const FilterRule& rule);
+    // Shows the full list again with its count.
+    void showAllRows();
 
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
@@ -101,9 +122,6 @@ private:
     void onRowFinished(const ResultRow& row);
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
-    // Shows the rows of the full list that pass the rule in place of the full list.
-    void buildFilteredList(const FilterRule& rule);
-    void showAllRows();
     bool quickFilterSelected() const;
     void startTrayBlink();
     void stopTrayBlink();
@@ -124,6 +142,7 @@ private:
     QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;
     std::unique_ptr<WindowAutomation> automation_;
+    std::unique_ptr<ListCommands> listCommands_;
 };
 
 }  // namespace tarnelo

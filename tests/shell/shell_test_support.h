@@ -21,7 +21,7 @@
 namespace tarnelo::testing {
 
 struct ShownMessage {
-    QString kind;  // "information" or "question"
+    QString kind;  // "information", "error" or "question"
     QString text;
     QString caption;
 };
@@ -30,6 +30,9 @@ class RecordingMessageSink : public MessageSink {
 public:
     void information(QWidget*, const QString& text, const QString& caption) override {
         shown.push_back({QStringLiteral("information"), text, caption});
+    }
+    void error(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({QStringLiteral("error"), text, caption});
     }
     bool askYesNo(QWidget*, const QString& text, const QString& caption) override {
         shown.push_back({QStringLiteral("question"), text, caption});

@@ -1,0 +1,221 @@
+#include "shell/list_commands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTreeView>
+
+#include "results/detail_text.h"
+#include "results/filter_rule.h"
+#include "results/row_texts.h"
+#include "results/xls_export.h"
+#include "shell/balloon_tip.h"
+#include "shell/filter_window.h"
+#include "shell/main_window.h"
+#include "shell/message_sink.h"
+
+namespace tarnelo {
+
+namespace {
+
+const QString kMessageCaption = QStringLiteral("信息：");
+const QPoint kMenuOffset(3, 3);
+
+enum ListMenuItem : int { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport };
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString chooseExportFileWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("excel文件 (*.xls)"));
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFile)
+    : window_(window),
+      chooseExportFile_(chooseExportFile ? std::move(chooseExportFile)
+                                         : ExportFileChooser(&chooseExportFileWithDialog)),
+      historyTip_(std::make_unique<BalloonTip>()) {
+    const MainWindowUi& ui = window_.ui();
+    attachToList(ui.fullList);
+    attachToList(ui.filteredList);
+
+    const QList<QAction*> items = ui.listMenu->actions();
+    Q_ASSERT(items.size() == 5);
+    connect(items[kCopyNumber], &QAction::triggered, this, &ListCommands::copyWaybillNumber);
+    connect(items[kLocate], &QAction::triggered, this, &ListCommands::locateWaybillNumber);
+    connect(items[kCopyRow], &QAction::triggered, this, &ListCommands::copyWholeRow);
+    connect(items[kCustomFilter], &QAction::triggered, this, &ListCommands::openCustomFilter);
+    connect(items[kExport], &QAction::triggered, this, &ListCommands::exportResults);
+
+    connect(ui.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
+    ui.searchBox->installEventFilter(this);
+}
+
+ListCommands::~ListCommands() {
+    // The filter window has no owner; it goes with the main window.
+    delete filterWindow_.data();
+}
+
+void ListCommands::attachToList(QTreeView* list) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& position) { showListMenu(list, position); });
+    connect(list, &QAbstractItemView::doubleClicked, this, &ListCommands::showTrackingDetail);
+}
+
+void ListCommands::showListMenu(QTreeView* list, const QPoint& position) {
+    // The position is in the list's viewport, where the right-click happened.
+    window_.ui().listMenu->popup(list->viewport()->mapToGlobal(position) + kMenuOffset);
+}
+
+ResultRow ListCommands::selectedRow() const {
+    const std::optional<int> position = window_.selectedShownRow();
+    return position ? window_.shownRow(*position) : ResultRow{};
+}
+
+void ListCommands::copyWaybillNumber() {
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(waybillNumberClipboardText(selectedRow())));
+}
+
+void ListCommands::copyWholeRow() {
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(wholeRowClipboardText(selectedRow())));
+}
+
+void ListCommands::locateWaybillNumber() {
+    selectInWaybillBox(QString::fromStdString(selectedRow().cells[kColumnNumber]));
+}
+
+void ListCommands::findWaybillNumber() {
+    selectInWaybillBox(window_.ui().searchBox->text());
+}
+
+void ListCommands::selectInWaybillBox(const QString& text) {
+    QPlainTextEdit* box = window_.ui().waybillBox;
+    // Focusing first lets the box's own focus rule take away its placeholder text.
+    box->setFocus(Qt::OtherFocusReason);
+    const TextSelection found =
+        waybillBoxSelection(window_.waybillText().toStdString(), text.toStdString());
+    QTextCursor cursor(box->document());
+    cursor.setPosition(static_cast<int>(found.start));
+    cursor.setPosition(static_cast<int>(found.start + found.length), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+void ListCommands::openCustomFilter() {
+    if (filterWindow_) {
+        filterWindow_->show();
+        filterWindow_->raise();
+        filterWindow_->activateWindow();
+        return;
+    }
+    // A window of its own, without an owner: the main window stays usable beside it.
+    filterWindow_ = new FilterWindow();
+    filterWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    filterWindow_->setWindowIcon(window_.windowIcon());
+    connect(filterWindow_, &FilterWindow::filterRequested, this, [this](const QString& word) {
+        window_.buildFilteredList(customFilterRule(word.toStdString()));
+        filterWindow_->close();
+    });
+    filterWindow_->show();
+}
+
+void ListCommands::showTrackingDetail() {
+    const std::optional<int> position = window_.selectedShownRow();
+    if (!position) {
+        return;
+    }
+    const std::optional<std::string> text = historyTipText(window_.shownRow(*position));
+    if (!text) {
+        return;
+    }
+    historyTip_->showAt(QCursor::pos(), QString::fromStdString(*text));
+}
+
+void ListCommands::exportResults() {
+    // The list is decided before the dialog opens.
+    const int rowCount = window_.shownRowCount();
+    std::vector<ExportRow> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int position = 0; position < rowCount; ++position) {
+        const ResultRow& row = window_.shownRow(position);
+        ExportRow cells;
+        std::copy(row.cells.begin(), row.cells.end(), cells.begin());
+        rows.push_back(std::move(cells));
+    }
+
+    const QString path = chooseExportFile_(&window_);
+    if (path.isEmpty()) {
+        return;
+    }
+
+    QProgressBar* bar = window_.ui().exportProgress;
+    bar->setRange(0, std::max(rowCount, 1));
+    bar->setValue(0);
+    int shownPercent = -1;
+    const auto progress = [bar, &shownPercent](std::size_t done, std::size_t total) {
+        bar->setValue(static_cast<int>(done));
+        bar->setVisible(true);
+        // The export runs on the window thread; redraw the bar now and then so it moves.
+        const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            bar->repaint();
+        }
+    };
+    const ExportOutcome outcome =
+        exportWorkbook(QFile::encodeName(path).toStdString(), rows, progress);
+
+    const QString message = fromUtf8(outcome.message);
+    if (outcome.status == ExportStatus::Ok) {
+        window_.messages().information(&window_, message, kMessageCaption);
+    } else {
+        window_.messages().error(&window_, message, kMessageCaption);
+    }
+    endExport();
+}
+
+void ListCommands::endExport() {
+    QProgressBar* bar = window_.ui().exportProgress;
+    bar->setValue(0);
+    bar->hide();
+}
+
+bool ListCommands::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* searchBox = window_.ui().searchBox;
+    if (watched == searchBox &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const std::string content = searchBox->text().toStdString();
+        const std::string next = event->type() == QEvent::FocusIn
+                                     ? searchBoxTextOnFocusIn(content)
+                                     : searchBoxTextOnFocusOut(content);
+        if (next != content) {
+            searchBox->setText(QString::fromStdString(next));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,69 @@
+#pragma once
+// The commands around the results lists: the right-click menu 超级列表框菜单 on both lists
+// (copy the number, locate it in the input box, copy the whole row, the custom filter
+// window, export), the search box with 查找单号, the history tip of a double-clicked row
+// and the spreadsheet export. Every command acts on the list the user sees.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "shell/filter_window.h"
+
+class QPoint;
+class QTreeView;
+
+namespace tarnelo {
+
+class BalloonTip;
+class MainWindow;
+struct ResultRow;
+
+// Asks where to save the workbook; an empty answer means the user cancelled.
+using ExportFileChooser = std::function<QString(QWidget* parent)>;
+
+// Owned by the window and destroyed before its controls.
+class ListCommands : public QObject {
+    Q_OBJECT
+
+public:
+    ListCommands(MainWindow& window, ExportFileChooser chooseExportFile);
+    ~ListCommands() override;
+
+    void copyWaybillNumber();
+    void locateWaybillNumber();
+    void copyWholeRow();
+    void openCustomFilter();
+    void exportResults();
+    void findWaybillNumber();
+    // Focuses the waybill box and selects the first occurrence of `text` there, scrolled
+    // into view; the caret goes to the end when it does not occur.
+    void selectInWaybillBox(const QString& text);
+    // The history tip of the selected row of the shown list, at the pointer.
+    void showTrackingDetail();
+
+    FilterWindow* filterWindow() const { return filterWindow_; }
+    BalloonTip* historyTip() const { return historyTip_.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attachToList(QTreeView* list);
+    void showListMenu(QTreeView* list, const QPoint& position);
+    // The first selected row of the shown list; an empty row when nothing is selected.
+    ResultRow selectedRow() const;
+    void endExport();
+
+    MainWindow& window_;
+    ExportFileChooser chooseExportFile_;
+    QPointer<FilterWindow> filterWindow_;
+    std::unique_ptr<BalloonTip> historyTip_;
+};
+
+// The save dialog of the export: "excel文件 (*.xls)", suffix xls added when missing.
+QString chooseExportFileWithDialog(QWidget* parent);
+
+}  // namespace tarnelo

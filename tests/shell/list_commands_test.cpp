@@ -1,0 +1,364 @@
+// The commands around the results lists: the right-click menu on both lists, the clipboard
+// texts, finding numbers in the waybill box, the search box's placeholder, the custom filter
+// window, the history tip and the spreadsheet export with its messages.
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "shell/balloon_tip.h"
+#include "shell/filter_window.h"
+#include "shell/list_commands.h"
+#include "shell/main_window.h"
+#include "shell/results_model.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+class OnlineProbe : public ConnectivityProbe {
+public:
+    bool isConnected() override { return true; }
+};
+
+ResultRow makeRow(const char* seq, const char* number, const char* carrier, const char* record,
+                  const char* state, const char* remark, std::vector<std::string> history = {}) {
+    ResultRow row;
+    row.cells = {seq, number, "2026-12-02 09:30:00", carrier, record, state, remark};
+    row.history = std::move(history);
+    return row;
+}
+
+const QString kWaybillLines = QStringLiteral("100305261799\n801036386992\nYT0123456789");
+
+}  // namespace
+
+class ListCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        messages_ = testing::RecordingMessageSink();
+        exportPath_.clear();
+        MainWindowServices services;
+        services.messages = &messages_;
+        services.waybillListPath = dir_.filePath(QStringLiteral("快递单号.txt"));
+        services.trayAvailable = [] { return false; };
+        services.automation.connectivity = std::make_shared<OnlineProbe>();
+        services.chooseExportFile = [this](QWidget*) { return exportPath_; };
+        window_ = std::make_unique<MainWindow>(std::move(services));
+        window_->startUp();
+        window_->setWaybillText(kWaybillLines);
+
+        ResultsModel* rows = window_->fullResults();
+        rows->appendRow(
+            makeRow("1", "100305261799", "阿尔法快递", "【乙地】快件已签收", "已签收", "已签收",
+                    {"2026-12-01 08:00:00 【甲地】已揽收", "2026-12-01 20:00:00 【甲地】已发出",
+                     "2026-12-02 09:30:00 【乙地】快件已签收"}));
+        rows->appendRow(
+            makeRow("2", "801036386992", "", kFailureRecord, kFailureState, kFailureRemark));
+        rows->appendRow(makeRow("3", "YT0123456789", "圆通速递", "【丙地】快件已到达", "运输中",
+                                "未签收", {"2026-12-03 07:00:00 【丙地】快件已到达"}));
+    }
+    void cleanup() { window_.reset(); }
+
+    void listMenuHasItsFiveItems() {
+        QStringList captions;
+        for (const QAction* action : window_->ui().listMenu->actions()) {
+            captions << action->text();
+        }
+        QCOMPARE(captions,
+                 (QStringList{QStringLiteral("&C  复制运单号"), QStringLiteral("&Z  运单号定位"),
+                              QStringLiteral("&X  复制整行"), QStringLiteral("&B  自定义筛选"),
+                              QStringLiteral("&V  导出数据")}));
+    }
+
+    // Both lists open the menu 3 pixels right of and below the pointer.
+    void rightClickOpensTheMenuBesideThePointer() {
+        window_->move(0, 0);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        for (const char* filter : {"单选框_显示全部", "单选框_显示签收"}) {
+            clickRadio(filter);
+            QTreeView* list = window_->shownResultsList();
+            const QPoint click(40, 20);
+            emit list->customContextMenuRequested(click);
+            QMenu* menu = window_->ui().listMenu;
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), list->viewport()->mapToGlobal(click) + QPoint(3, 3));
+            menu->hide();
+        }
+    }
+
+    void copiesActOnTheSelectedRowOfTheShownList() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        // Nothing selected: empty cells.
+        trigger(kCopyNumber);
+        QCOMPARE(clipboard->text(), QString());
+        trigger(kCopyRow);
+        QCOMPARE(clipboard->text(), QStringLiteral("——————"));
+
+        select(window_->ui().fullList, {2, 1});  // the lowest selected row counts
+        trigger(kCopyNumber);
+        QCOMPARE(clipboard->text(), QStringLiteral("801036386992"));
+        trigger(kCopyRow);
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("2—801036386992—2026-12-02 09:30:00——提示：该单号不存在或已过期—"
+                                "查询失败—异常"));
+
+        // The filtered row keeps the sequence number it carries in the full list.
+        clickRadio("单选框_显示未签收");
+        select(window_->ui().filteredList, {0});
+        trigger(kCopyRow);
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("3—YT0123456789—2026-12-02 09:30:00—圆通速递—【丙地】快件已到达—"
+                                "运输中—未签收"));
+    }
+
+    void selectInWaybillBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::newRow("second line") << QStringLiteral("801036386992") << 13 << 12;
+        QTest::newRow("first digits of a line") << QStringLiteral("8010") << 13 << 4;
+        QTest::newRow("letters keep their case") << QStringLiteral("YT01") << 26 << 4;
+        QTest::newRow("other case is absent") << QStringLiteral("yt01") << 38 << 0;
+        QTest::newRow("absent") << QStringLiteral("999999") << 38 << 0;
+        QTest::newRow("empty text") << QString() << 0 << 0;
+    }
+    void selectInWaybillBox() {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        window_->listCommands().selectInWaybillBox(text);
+        const QTextCursor cursor = window_->ui().waybillBox->textCursor();
+        QCOMPARE(cursor.selectionStart(), start);
+        QCOMPARE(cursor.selectionEnd() - cursor.selectionStart(), length);
+        QCOMPARE(cursor.position(), start + length);
+    }
+
+    void locateAndFindUseTheRowAndTheSearchBox() {
+        select(window_->ui().fullList, {1});
+        trigger(kLocate);
+        QCOMPARE(window_->ui().waybillBox->textCursor().selectedText(),
+                 QStringLiteral("801036386992"));
+
+        QLineEdit* search = window_->ui().searchBox;
+        search->setText(QStringLiteral("1003"));
+        window_->ui().searchButton->click();
+        const QTextCursor found = window_->ui().waybillBox->textCursor();
+        QCOMPARE(found.selectionStart(), 0);
+        QCOMPARE(found.selectedText(), QStringLiteral("1003"));
+
+        // An empty box has been refilled with its placeholder, which is then looked for.
+        search->setText(QStringLiteral("比如：802859732778"));
+        window_->ui().searchButton->click();
+        QVERIFY(!window_->ui().waybillBox->textCursor().hasSelection());
+        QCOMPARE(window_->ui().waybillBox->textCursor().position(), kWaybillLines.size());
+    }
+
+    void searchBoxKeepsItsPlaceholder() {
+        QLineEdit* search = window_->ui().searchBox;
+        QCOMPARE(search->text(), QStringLiteral("比如：802859732778"));
+        focus(search, QEvent::FocusIn);
+        QCOMPARE(search->text(), QString());
+        focus(search, QEvent::FocusOut);
+        QCOMPARE(search->text(), QStringLiteral("比如：802859732778"));
+        search->setText(QStringLiteral("8028"));
+        focus(search, QEvent::FocusIn);
+        focus(search, QEvent::FocusOut);
+        QCOMPARE(search->text(), QStringLiteral("8028"));
+    }
+
+    void customFilterWindowFiltersTheLastRecord() {
+        clickRadio("单选框_显示签收");
+        trigger(kCustomFilter);
+        QPointer<FilterWindow> filter = window_->listCommands().filterWindow();
+        QVERIFY(filter);
+        QCOMPARE(filter->windowTitle(), QStringLiteral("Tarnelo-筛选窗口"));
+        QComboBox* words = filter->findChild<QComboBox*>(QStringLiteral("组合框_筛选内容"));
+        QCOMPARE(words->currentText(), QStringLiteral("已发出"));
+        QCOMPARE(words->count(), 7);
+        QCOMPARE(words->itemText(0), QStringLiteral("已到达"));
+        QCOMPARE(words->itemText(6), QStringLiteral("到达"));
+        QVERIFY(words->isEditable());
+
+        // A second open brings the same window forward.
+        trigger(kCustomFilter);
+        QCOMPARE(window_->listCommands().filterWindow(), filter.data());
+
+        words->setCurrentText(QStringLiteral("已到达"));
+        filter->findChild<QPushButton*>(QStringLiteral("按钮_筛选确定"))->click();
+        QTRY_VERIFY(filter.isNull());
+        QCOMPARE(shownSequence(), QStringList{QStringLiteral("3")});
+        QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("标签_查询状态"))->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：1个快递单号"));
+        // The quick filters keep their state.
+        QVERIFY(radio("单选框_显示签收")->isChecked());
+
+        // An empty word lets through every row with a last record.
+        trigger(kCustomFilter);
+        window_->listCommands().filterWindow()->wordBox()->setCurrentText(QString());
+        window_->listCommands().filterWindow()->okButton()->click();
+        QCOMPARE(shownSequence(),
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    }
+
+    void historyTipShowsTheRowsOwnEvents() {
+        window_->move(0, 0);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QTreeView* full = window_->ui().fullList;
+        QSignalSpy doubleClicks(full, &QAbstractItemView::doubleClicked);
+        const QRect firstRow = full->visualRect(full->model()->index(0, 1));
+        // A double-click is a press and a release, then a second press that Qt reports
+        // as a double-click.
+        QTest::mouseClick(full->viewport(), Qt::LeftButton, {}, firstRow.center());
+        QTest::mouseDClick(full->viewport(), Qt::LeftButton, {}, firstRow.center());
+        QCOMPARE(doubleClicks.size(), 1);
+        BalloonTip* tip = window_->listCommands().historyTip();
+        QTRY_VERIFY(tip->isVisible());
+        QCOMPARE(tip->text(), QStringLiteral("单号：100305261799      快递公司：阿尔法快递\n\n"
+                                             "2026-12-01 08:00:00 【甲地】已揽收\n"
+                                             "2026-12-01 20:00:00 【甲地】已发出\n"
+                                             "2026-12-02 09:30:00 【乙地】快件已签收\n"));
+        tip->hide();
+
+        // A failure row has no carrier and opens nothing; neither does an empty selection.
+        select(full, {1});
+        window_->listCommands().showTrackingDetail();
+        QVERIFY(!tip->isVisible());
+        full->clearSelection();
+        window_->listCommands().showTrackingDetail();
+        QVERIFY(!tip->isVisible());
+
+        // The filtered list's first row is the third of the run and shows that history.
+        clickRadio("单选框_显示未签收");
+        select(window_->ui().filteredList, {0});
+        window_->listCommands().showTrackingDetail();
+        QVERIFY(tip->isVisible());
+        QVERIFY(tip->text().startsWith(QStringLiteral("单号：YT0123456789")));
+        QVERIFY(tip->text().endsWith(QStringLiteral("【丙地】快件已到达\n")));
+    }
+
+    void exportWritesTheShownRows() {
+        clickRadio("单选框_显示未签收");
+        exportPath_ = dir_.filePath(QStringLiteral("导出.xls"));
+        trigger(kExport);
+        QCOMPARE(lastMessage(), QStringLiteral("information:信息：恭喜您，导出成功！"));
+        QProgressBar* bar = window_->ui().exportProgress;
+        QVERIFY(bar->isHidden());
+        QCOMPARE(bar->value(), 0);
+
+        const QJsonObject book = readWorkbook(exportPath_);
+        if (book.isEmpty()) {
+            QSKIP("python3-xlrd is not installed");
+        }
+        const QJsonArray cells =
+            book[QStringLiteral("sheets")][0][QStringLiteral("cells")].toArray();
+        QCOMPARE(cells.size(), 2);  // the title row and the one filtered row
+        QCOMPARE(cells[1][0][QStringLiteral("text")].toString(), QStringLiteral("3"));
+        QCOMPARE(cells[1][1][QStringLiteral("text")].toString(), QStringLiteral("YT0123456789"));
+    }
+
+    void exportFailuresAreReported() {
+        // Cancelled: nothing happens.
+        trigger(kExport);
+        QVERIFY(messages_.shown.empty());
+
+        // A folder that does not exist cannot take the file.
+        exportPath_ = dir_.filePath(QStringLiteral("没有这个文件夹/导出.xls"));
+        trigger(kExport);
+        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！"));
+        QVERIFY(window_->ui().exportProgress->isHidden());
+        QVERIFY(!QFile::exists(exportPath_));
+
+        // A cell longer than a sheet cell holds: a clear message and no file.
+        window_->fullResults()->appendRow(makeRow(
+            "4", "LONG", "阿尔法快递", std::string(40000, 'x').c_str(), "运输中", "未签收"));
+        exportPath_ = dir_.filePath(QStringLiteral("太长.xls"));
+        trigger(kExport);
+        QVERIFY(lastMessage().startsWith(QStringLiteral("error:信息：")));
+        QVERIFY(!QFile::exists(exportPath_));
+        QCOMPARE(window_->ui().exportProgress->value(), 0);
+        QVERIFY(window_->ui().exportProgress->isHidden());
+    }
+
+private:
+    enum Item { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport };
+
+    void trigger(Item item) { window_->ui().listMenu->actions().at(item)->trigger(); }
+
+    void select(QTreeView* list, std::initializer_list<int> rows) {
+        list->clearSelection();
+        for (int row : rows) {
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    QAbstractButton* radio(const char* name) const {
+        return window_->findChild<QAbstractButton*>(QString::fromUtf8(name));
+    }
+    void clickRadio(const char* name) { radio(name)->click(); }
+
+    QStringList shownSequence() const {
+        QStringList sequence;
+        const QAbstractItemModel* model = window_->shownResultsList()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            sequence << model->index(r, kColumnSeq).data().toString();
+        }
+        return sequence;
+    }
+
+    static void focus(QWidget* widget, QEvent::Type type) {
+        QFocusEvent event(type, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+
+    QString lastMessage() const {
+        if (messages_.shown.empty()) {
+            return {};
+        }
+        const testing::ShownMessage& shown = messages_.shown.back();
+        return shown.kind + QLatin1Char(':') + shown.caption + shown.text;
+    }
+
+    // The workbook as xlrd reads it; empty when xlrd is not there.
+    static QJsonObject readWorkbook(const QString& path) {
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(TARNELO_SOURCE_DIR "/tests/results/xls_read.py"),
+                      QStringLiteral("workbook"), path});
+        if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
+            return {};
+        }
+        return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    }
+
+    QTemporaryDir dir_;
+    testing::RecordingMessageSink messages_;
+    QString exportPath_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(ListCommandsTest)
+#include "list_commands_test.moc"
