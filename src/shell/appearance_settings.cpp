@@ -1,0 +1,107 @@
+#include "shell/appearance_settings.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "shell/artwork.h"
+#include "shell/main_window_ui.h"
+#include "shell/skin_engine.h"
+#include "shell/skin_painting.h"
+
+namespace tarnelo {
+
+namespace {
+
+void showSwatch(QToolButton* picker, const QColor& colour) {
+    picker->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #555; }")
+                              .arg(colour.name()));
+}
+
+}  // namespace
+
+std::optional<QColor> QtAppearanceDialogs::chooseColour(QWidget* parent, const QColor& current) {
+    const QColor colour = QColorDialog::getColor(current, parent);
+    if (!colour.isValid()) {
+        return std::nullopt;
+    }
+    return colour;
+}
+
+QString QtAppearanceDialogs::choosePictureFile(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent);
+}
+
+QColor defaultBackgroundPickerColour() {
+    return colourFromBgr(0x51AE51);
+}
+
+QColor defaultWaybillPickerColour() {
+    return QColor(Qt::black);
+}
+
+AppearanceSettings::AppearanceSettings(QWidget& window, const MainWindowUi& ui, SkinEngine& skin,
+                                       std::shared_ptr<AppearanceDialogs> dialogs, QObject* parent)
+    : QObject(parent),
+      window_(window),
+      ui_(ui),
+      skin_(skin),
+      dialogs_(std::move(dialogs)),
+      backgroundColour_(defaultBackgroundPickerColour()),
+      waybillColour_(defaultWaybillPickerColour()) {
+    if (!dialogs_) {
+        dialogs_ = std::make_shared<QtAppearanceDialogs>();
+    }
+    connect(ui_.backgroundColourPicker, &QToolButton::clicked, this,
+            &AppearanceSettings::pickBackgroundColour);
+    connect(ui_.customBackgroundButton, &QPushButton::clicked, this,
+            &AppearanceSettings::chooseCustomBackground);
+    connect(ui_.restoreBackgroundButton, &QPushButton::clicked, this,
+            &AppearanceSettings::restoreBackground);
+    connect(ui_.waybillColourPicker, &QToolButton::clicked, this,
+            &AppearanceSettings::pickWaybillColour);
+}
+
+void AppearanceSettings::pickBackgroundColour() {
+    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, backgroundColour_);
+    if (!colour) {
+        return;
+    }
+    backgroundColour_ = *colour;
+    showSwatch(ui_.backgroundColourPicker, backgroundColour_);
+    SkinBackgroundChange change;
+    change.colour = backgroundColour_;
+    skin_.setSkinBackground(change);
+}
+
+void AppearanceSettings::chooseCustomBackground() {
+    const QString file = dialogs_->choosePictureFile(&window_);
+    if (file.isEmpty()) {
+        return;
+    }
+    SkinBackgroundChange change;
+    change.pictureFile = file;
+    change.pictureMode = kPictureModeCover;
+    skin_.setSkinBackground(change);
+}
+
+void AppearanceSettings::restoreBackground() {
+    SkinBackgroundChange change;
+    change.pictureBytes = backgroundPictureBytes();
+    change.pictureMode = kPictureModeCover;
+    skin_.setSkinBackground(change);
+}
+
+void AppearanceSettings::pickWaybillColour() {
+    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, waybillColour_);
+    if (!colour) {
+        return;
+    }
+    waybillColour_ = *colour;
+    showSwatch(ui_.waybillColourPicker, waybillColour_);
+    skin_.setControlTextColour(ui_.waybillBox, waybillColour_);
+}
+
+}  // namespace tarnelo

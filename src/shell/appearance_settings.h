@@ -1,0 +1,75 @@
+#pragma once
+// The four appearance settings of the settings page: background colour, a background
+// picture of the user's, the built-in background back, and the text colour of the
+// waybill input box. They act at once and are not saved: every start has the defaults.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QToolButton;
+class QWidget;
+
+namespace tarnelo {
+
+class SkinEngine;
+struct MainWindowUi;
+
+// The dialogs the settings open; tests answer them instead of a person.
+class AppearanceDialogs {
+public:
+    virtual ~AppearanceDialogs() = default;
+    // The colour picked, or nothing when the dialog was cancelled.
+    virtual std::optional<QColor> chooseColour(QWidget* parent, const QColor& current) = 0;
+    // The file chosen, or an empty text when the dialog was cancelled.
+    virtual QString choosePictureFile(QWidget* parent) = 0;
+};
+
+// QColorDialog, and QFileDialog without title or file-type filter.
+class QtAppearanceDialogs : public AppearanceDialogs {
+public:
+    std::optional<QColor> chooseColour(QWidget* parent, const QColor& current) override;
+    QString choosePictureFile(QWidget* parent) override;
+};
+
+// The pickers' colours when the program starts, as the window layout draws them.
+QColor defaultBackgroundPickerColour();
+QColor defaultWaybillPickerColour();
+
+// Wires the settings controls of the window to the skin. The window, its controls and
+// the skin outlive this object.
+class AppearanceSettings : public QObject {
+    Q_OBJECT
+
+public:
+    AppearanceSettings(QWidget& window, const MainWindowUi& ui, SkinEngine& skin,
+                       std::shared_ptr<AppearanceDialogs> dialogs = {}, QObject* parent = nullptr);
+
+    QColor backgroundPickerColour() const { return backgroundColour_; }
+    QColor waybillPickerColour() const { return waybillColour_; }
+
+public slots:
+    // 颜色选择器_背景颜色: the colour picked becomes the plain background; the picture
+    // goes and the accent falls back to the skin's own.
+    void pickBackgroundColour();
+    // 按钮_自定义背景: the file chosen becomes the background picture (mode 0, colour
+    // taken from it, the skin's own accent). Cancelling changes nothing; a file that is
+    // no picture leaves the background as it was.
+    void chooseCustomBackground();
+    // 按钮_恢复原背景: the built-in picture with its own colour and the skin's own accent.
+    void restoreBackground();
+    // 颜色选择器1: the text colour of 编辑框_单号.
+    void pickWaybillColour();
+
+private:
+    QWidget& window_;
+    const MainWindowUi& ui_;
+    SkinEngine& skin_;
+    std::shared_ptr<AppearanceDialogs> dialogs_;
+    QColor backgroundColour_;
+    QColor waybillColour_;
+};
+
+}  // namespace tarnelo
