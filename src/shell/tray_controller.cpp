@@ -173,7 +173,6 @@ void TrayController::iconActivated(QSystemTrayIcon::ActivationReason reason) {
     // Brought to the front where it is: a window parked at an edge stays parked.
     window_->show();
     window_->showNormal();
-    window_->raise();
     window_->activateWindow();
     raiseForAWhile(true);
 }
