@@ -109,8 +109,8 @@ void TrayController::connectMenu(QMenu* menu) {
 bool TrayController::install() {
     if (icon_ == nullptr && window_ != nullptr && services_.trayAvailable()) {
         icon_ = services_.makeIcon(menu_);
-        icon_->setToolTip(cutToGbkBytes(kTrayDefaultToolTip, kTrayTooltipBytes));
-        icon_->setIcon(normalIcon_);
+        setToolTip(kTrayDefaultToolTip);
+        showIcon(normalIcon_);
         connect(icon_.get(), &TrayIcon::activated, this, &TrayController::iconActivated);
     }
     return icon_ != nullptr;
@@ -135,8 +135,14 @@ bool TrayController::showTrayBalloon(const QString& title, const QString& text) 
 
 void TrayController::setToolTip(const QString& text) {
     if (icon_ != nullptr) {
-        icon_->setToolTip(cutToGbkBytes(text, kTrayTooltipBytes));
+        toolTip_ = cutToGbkBytes(text, kTrayTooltipBytes);
+        icon_->setToolTip(toolTip_);
     }
+}
+
+void TrayController::showIcon(const QIcon& icon) {
+    shownIcon_ = icon;
+    icon_->setIcon(icon);
 }
 
 void TrayController::setBlinking(bool on) {
@@ -151,7 +157,7 @@ void TrayController::setBlinking(bool on) {
     }
     blinkTimer_.stop();
     showsBlink_ = false;
-    icon_->setIcon(normalIcon_);
+    showIcon(normalIcon_);
     setToolTip(kTrayDefaultToolTip);
 }
 
@@ -160,7 +166,7 @@ void TrayController::blinkBeat() {
         return;
     }
     showsBlink_ = !showsBlink_;
-    icon_->setIcon(showsBlink_ ? blinkIcon_ : normalIcon_);
+    showIcon(showsBlink_ ? blinkIcon_ : normalIcon_);
     setToolTip(statusLabel_ != nullptr ? statusLabel_->text() : kTrayDefaultToolTip);
 }
 

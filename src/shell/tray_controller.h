@@ -89,6 +89,10 @@ public:
     void setBlinking(bool on);
     bool isBlinking() const { return blinkTimer_.isActive(); }
 
+    // What the icon shows now (empty while there is no icon).
+    QString toolTip() const { return icon_ != nullptr ? toolTip_ : QString(); }
+    QIcon icon() const { return icon_ != nullptr ? shownIcon_ : QIcon(); }
+
 public slots:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     // "打开主面板": the notice when openPanelShowsNotice says so, the window to (200, 20),
@@ -100,6 +104,7 @@ public slots:
 private:
     void connectMenu(QMenu* menu);
     void blinkBeat();
+    void showIcon(const QIcon& icon);
     // Always-on-top on now (when asked) and off again after kTrayRaiseMs, without blocking.
     void raiseForAWhile(bool switchOn);
 
@@ -110,6 +115,8 @@ private:
     std::unique_ptr<TrayIcon> icon_;
     QIcon normalIcon_;
     QIcon blinkIcon_;
+    QIcon shownIcon_;
+    QString toolTip_;
     QTimer blinkTimer_;
     QTimer raiseTimer_;
     bool showsBlink_ = false;

@@ -267,6 +267,8 @@ private slots:
         QVERIFY(!f.tray->isBlinking());
         QCOMPARE(f.record.icons.last(), iconImage(trayIconNormal()));
         QCOMPARE(f.record.toolTips.last(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
+        QCOMPARE(f.tray->toolTip(), f.record.toolTips.last());
+        QCOMPARE(iconImage(f.tray->icon()), f.record.icons.last());
     }
 };
 
