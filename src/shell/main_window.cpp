@@ -18,23 +18,24 @@
 #include "engine/batch_run.h"
 #include "results/filter_rule.h"
 #include "results/row_texts.h"
+#include "shell/appearance_settings.h"
 #include "shell/artwork.h"
 #include "shell/filter_proxy_model.h"
 #include "shell/list_commands.h"
+#include "shell/main_window_skin.h"
 #include "shell/message_sink.h"
 #include "shell/progress_animation.h"
 #include "shell/query_runner.h"
 #include "shell/reminder_window.h"
 #include "shell/results_model.h"
+#include "shell/skin_engine.h"
 #include "shell/waybill_input.h"
 
 namespace tarnelo {
 
 namespace {
 
-const QString kTrayTooltip = QStringLiteral("Tarnelo快递跟踪助手正式版");
 constexpr int kTimerPeriodMs = 1000;
-constexpr int kTrayBlinkMs = 500;
 constexpr int kReminderSlideMs = 2;
 
 QString countText(int count) {
@@ -57,6 +58,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         services_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     }
     ui_.setupUi(this);
+    skin_ = std::make_unique<SkinEngine>();
+    applyMainWindowSkin(*this, ui_, *skin_);
 
     fullResults_ = new ResultsModel(this);
     filteredResults_ = new FilterProxyModel(fullResults_, this);
@@ -71,7 +74,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     reminder_ = std::make_unique<ReminderWindow>(
         ui_.slideTimer, [this] { return ui_.reminderSwitch->isChecked(); });
 
-    trayBlinkTimer_.setInterval(kTrayBlinkMs);
+    edgeAutoHide_ = std::make_unique<EdgeAutoHide>(*this, ui_, services_.edgeDesktop);
+    tray_ = std::make_unique<TrayController>(
+        *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
+    appearance_ =
+        std::make_unique<AppearanceSettings>(*this, ui_, *skin_, services_.appearanceDialogs);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
@@ -112,13 +119,13 @@ void MainWindow::connectControls() {
 
     connect(ui_.reminderSwitch, &QAbstractButton::toggled, reminder_.get(),
             &ReminderWindow::switchChanged);
-    connect(&trayBlinkTimer_, &QTimer::timeout, this, &MainWindow::blinkTray);
 }
 
 void MainWindow::startUp() {
     showListForFilter();
     ui_.countdownPrefix->show();
     resize(width(), 750);
+    edgeAutoHide_->applyStartState();
     automation_->applyStartupFeed();
     // Automatic querying is on after every start.
     ui_.autoQueryBox->setEnabled(true);
@@ -216,7 +223,7 @@ void MainWindow::startQuery() {
     fullResults_->clear();
     const QString numbers = toFileLineBreaks(waybillText());
     expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
-    startTrayBlink();
+    tray_->setBlinking(true);
     runner_->start(numbers);
 }
 
@@ -247,7 +254,7 @@ void MainWindow::onRunEnded(int numberCount) {
         ui_.completionTimer->start(kTimerPeriodMs);
     }
     reapplyQuickFilter();
-    stopTrayBlink();
+    tray_->setBlinking(false);
     ui_.statusLabel->setText(countText(numberCount));
     if (quickFilterSelected()) {
         ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
@@ -303,42 +310,6 @@ void MainWindow::reapplyQuickFilter() {
         if (radio->isChecked()) {
             radio->click();
         }
-    }
-}
-
-QSystemTrayIcon* MainWindow::installTrayIcon() {
-    if (trayIcon_ == nullptr && services_.trayAvailable()) {
-        trayIcon_ = new QSystemTrayIcon(trayIconNormal(), this);
-        trayIcon_->setToolTip(kTrayTooltip);
-        trayIcon_->show();
-    }
-    return trayIcon_;
-}
-
-void MainWindow::startTrayBlink() {
-    if (trayIcon_ == nullptr) {
-        return;
-    }
-    trayShowsBlink_ = true;  // so that the first beat shows the normal icon
-    blinkTray();
-    trayBlinkTimer_.start();
-}
-
-void MainWindow::blinkTray() {
-    if (trayIcon_ == nullptr) {
-        return;
-    }
-    trayShowsBlink_ = !trayShowsBlink_;
-    trayIcon_->setIcon(trayShowsBlink_ ? trayIconBlink() : trayIconNormal());
-    trayIcon_->setToolTip(ui_.statusLabel->text());
-}
-
-void MainWindow::stopTrayBlink() {
-    trayBlinkTimer_.stop();
-    if (trayIcon_ != nullptr) {
-        trayShowsBlink_ = false;
-        trayIcon_->setIcon(trayIconNormal());
-        trayIcon_->setToolTip(kTrayTooltip);
     }
 }
 

@@ -2,7 +2,8 @@
 // MainWindow: the program's one main window. It owns the waybill input and its list file,
 // starts batch queries (run on a worker thread; finished rows are applied here as they
 // arrive), shows the results, the status line and the tray blink, and feeds the reminder
-// window. The window refuses to close while a system tray can bring it back.
+// window. It is drawn by the skin, tucks itself away at a screen edge and lives beside a
+// tray icon. The window refuses to close while a system tray can bring it back.
 
 #include <QPointer>
 #include <QString>
@@ -14,16 +15,20 @@
 
 #include "engine/result_row.h"
 #include "engine/service_config.h"
+#include "shell/edge_auto_hide.h"
 #include "shell/main_window_ui.h"
+#include "shell/tray_controller.h"
 #include "shell/waybill_list_file.h"
 #include "shell/window_automation.h"
 
-class QSystemTrayIcon;
 class QTreeView;
 
 namespace tarnelo {
 
+class AppearanceDialogs;
+class AppearanceSettings;
 class MessageSink;
+class SkinEngine;
 class ProgressAnimation;
 class QueryRunner;
 class ReminderWindow;
@@ -42,6 +47,12 @@ struct MainWindowServices {
     AutomationServices automation = {};
     // Where an export is saved; the save dialog when empty.
     std::function<QString(QWidget* parent)> chooseExportFile = {};
+    // The tray icon; a QSystemTrayIcon when empty.
+    TrayIconFactory makeTrayIcon = {};
+    // Pointer position and screen width for edge auto-hide; the real ones when empty.
+    EdgeDesktop edgeDesktop = {};
+    // The colour and file dialogs of the appearance settings; the real ones when empty.
+    std::shared_ptr<AppearanceDialogs> appearanceDialogs = {};
 };
 
 class MainWindow : public QWidget {
@@ -52,8 +63,8 @@ public:
     ~MainWindow() override;
 
     // The creation sequence, run once after construction and before the window is shown:
-    // list visibility, window height, automatic querying on, the waybill list restored
-    // from its file, the reminder window parked below the screen.
+    // list visibility, window height, the edge auto-hide state, automatic querying on, the
+    // waybill list restored from its file, the reminder window parked below the screen.
     void startUp();
 
     const MainWindowUi& ui() const { return ui_; }
@@ -65,6 +76,10 @@ public:
     const WaybillListFile& waybillListFile() const { return waybillFile_; }
     WindowAutomation& automation() const { return *automation_; }
     ListCommands& listCommands() const { return *listCommands_; }
+    SkinEngine& skin() const { return *skin_; }
+    EdgeAutoHide& edgeAutoHide() const { return *edgeAutoHide_; }
+    TrayController& tray() const { return *tray_; }
+    AppearanceSettings& appearance() const { return *appearance_; }
 
     // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
     // Every list command, the history tip and the export act on it.
@@ -87,10 +102,6 @@ public:
     void setExpectedRowCount(int count) { expectedRowCount_ = count; }
 
     bool isQueryRunning() const;
-
-    // Adds the program's icon to the system tray, when there is one; nullptr otherwise.
-    QSystemTrayIcon* installTrayIcon();
-    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
 
     // Sets the input box's text as the program (not the user) does: the file is not saved.
     void setWaybillText(const QString& text);
@@ -123,9 +134,6 @@ private:
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
     bool quickFilterSelected() const;
-    void startTrayBlink();
-    void stopTrayBlink();
-    void blinkTray();
 
     MainWindowServices services_;
     MainWindowUi ui_;
@@ -135,9 +143,10 @@ private:
     ProgressAnimation* animation_ = nullptr;
     QueryRunner* runner_ = nullptr;
     std::unique_ptr<ReminderWindow> reminder_;
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    QTimer trayBlinkTimer_;
-    bool trayShowsBlink_ = false;
+    std::unique_ptr<SkinEngine> skin_;
+    std::unique_ptr<EdgeAutoHide> edgeAutoHide_;
+    std::unique_ptr<TrayController> tray_;
+    std::unique_ptr<AppearanceSettings> appearance_;
     bool settingWaybillText_ = false;
     QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 
 #include "shell/clickable_label.h"
 #include "shell/main_window.h"
@@ -18,8 +17,6 @@ namespace {
 
 const QString kOfflineMessage = QStringLiteral("当前电脑没有联网，请在联网的情况下使用本软件！");
 const QString kOfflineCaption = QStringLiteral("网络错误：");
-const QString kGreetingTitle = QStringLiteral("Tarnelo提示");
-const QString kGreetingText = QStringLiteral("Tarnelo快递跟踪助手启动成功，感谢您的使用！");
 
 }  // namespace
 
@@ -100,8 +97,8 @@ void WindowAutomation::startupCheckFinished(bool connected) {
         emit startupCheckFailed();
         return;
     }
-    if (QSystemTrayIcon* tray = window_.installTrayIcon()) {
-        tray->showMessage(kGreetingTitle, kGreetingText, QSystemTrayIcon::Information);
+    if (window_.tray().install()) {
+        window_.tray().showStartupGreeting();
     }
 }
 

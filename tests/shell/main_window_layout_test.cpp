@@ -270,7 +270,8 @@ private slots:
 
     void windowHasItsTitleSizeAndPages() {
         QCOMPARE(window_->windowTitle(), QStringLiteral("Tarnelo快递跟踪助手"));
-        QCOMPARE(window_->geometry(), QRect(50, 50, 1233, 750));
+        // Edge auto-hide starts ticked, which puts the window at the top edge.
+        QCOMPARE(window_->geometry(), QRect(50, 0, 1233, 750));
         auto* pages = window_->findChild<QTabWidget*>(QStringLiteral("选择夹"));
         QCOMPARE(pages->count(), 3);
         QCOMPARE(pages->tabText(0), QStringLiteral("查询窗口"));

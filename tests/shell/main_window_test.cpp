@@ -243,25 +243,25 @@ private slots:
     // and returns to the normal icon and the program's tooltip at the end.
     void trayBlinksDuringARun() {
         window_ = makeWindow([] { return true; });
-        QSystemTrayIcon* tray = window_->installTrayIcon();
-        QVERIFY(tray != nullptr);
+        TrayController& tray = window_->tray();
+        QVERIFY(tray.install());
         const QImage normal = trayIconNormal().pixmap(32).toImage();
         const QImage blink = trayIconBlink().pixmap(32).toImage();
         QVERIFY(normal != blink);
-        QCOMPARE(tray->toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
+        QCOMPARE(tray.toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
 
         // A run long enough for several beats of 500 ms.
         setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(10));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QTRY_VERIFY(tray->toolTip().startsWith(QStringLiteral("正在查询单号为：")));
-        QTRY_COMPARE(tray->icon().pixmap(32).toImage(), blink);
-        QTRY_COMPARE(tray->icon().pixmap(32).toImage(), normal);
+        QTRY_VERIFY(tray.toolTip().startsWith(QStringLiteral("正在查询单号为：")));
+        QTRY_COMPARE(tray.icon().pixmap(32).toImage(), blink);
+        QTRY_COMPARE(tray.icon().pixmap(32).toImage(), normal);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QCOMPARE(tray->icon().pixmap(32).toImage(), normal);
-        QCOMPARE(tray->toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
+        QCOMPARE(tray.icon().pixmap(32).toImage(), normal);
+        QCOMPARE(tray.toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
         QTest::qWait(600);  // the blink has stopped: a beat later nothing has changed
-        QCOMPARE(tray->icon().pixmap(32).toImage(), normal);
+        QCOMPARE(tray.icon().pixmap(32).toImage(), normal);
     }
 
     // First start without a list file: the box starts empty; focus in and out shows the

@@ -139,7 +139,7 @@ void WindowAutomationTest::offlineStartUpReportsAndAsksToEnd() {
     QCOMPARE(
         messages_.shown,
         QStringList{QStringLiteral("网络错误：当前电脑没有联网，请在联网的情况下使用本软件！")});
-    QCOMPARE(window->trayIcon(), nullptr);
+    QVERIFY(!window->tray().hasIcon());
     QVERIFY(!child<QTimer>(window, "时钟1")->isActive());
     QVERIFY(!child<QTimer>(window, "时钟2")->isActive());
 }
@@ -152,7 +152,7 @@ void WindowAutomationTest::onlineStartUpInstallsTrayIcon() {
     auto window = makeWindow(local, false);
     QSignalSpy failed(&window->automation(), &WindowAutomation::startupCheckFailed);
     window->startUp();
-    QTRY_VERIFY(window->trayIcon() != nullptr);
+    QTRY_VERIFY(window->tray().hasIcon());
     QCOMPARE(failed.count(), 0);
     QCOMPARE(messages_.shown, QStringList());
 }
