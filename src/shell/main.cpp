@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnelo"));
     QApplication::setOrganizationName(QStringLiteral("Tarnelo"));
+    // Ties the window to the installed menu entry and its icon (tarnelo.desktop).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnelo"));
     // The program ends when the main window is destroyed, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     tarnelo::applyAppStyle(app);
