@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in a normal build, then the core and
-# CLI tests once more under AddressSanitizer + UBSan.
+# Builds everything and runs every test: once in a normal build, then once more
+# under AddressSanitizer + UBSan (the window's tests too, offscreen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -11,6 +11,6 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DTARNELO_GUI=OFF -DTARNELO_SANITIZE=ON -DTARNELO_BENCH=OFF
+      -DTARNELO_SANITIZE=ON -DTARNELO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
