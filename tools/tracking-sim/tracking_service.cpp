@@ -11,7 +11,8 @@ namespace tarnelo::sim {
 namespace {
 
 constexpr const char* kStartupNotice = "欢迎使用Tarnelo快递跟踪助手！批量查件，一目了然。";
-constexpr const char* kQueryNotice = "Tarnelo快递跟踪助手：正在为您查询，请稍候。";
+constexpr const char* kQueryNotice =
+    "Tarnelo快递跟踪助手：每次查询都是最新进度，派件中的包裹会在右下角提醒您。";
 constexpr const char* kNewestVersion = "正式版v1.3";
 
 // Bytes that can never appear in UTF-8, and a sequence cut short.
