@@ -36,6 +36,11 @@ bool hasBackdrop(const QWidget* widget) {
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
+// Whether text in the ordinary dark colour would be hard to read on `background`.
+bool isDark(const QColor& background) {
+    return qGray(background.rgb()) < 128;
+}
+
 }  // namespace
 
 QColor colourFromBgr(quint32 bgr) {
@@ -78,6 +83,7 @@ void SkinEngine::skinWindow(QWidget& window, int captionHeight) {
         });
     });
     enrol(&window, Role::kWindow);
+    applyTextColour(window);
     if (backdropEnabled_) {
         applyBackdrop(window);
     }
@@ -103,6 +109,11 @@ bool SkinEngine::setSkinBackground(const SkinBackgroundChange& change) {
     } else if (change.colour.has_value()) {
         picture_ = QImage();
         backgroundColour_ = *change.colour;
+    }
+    for (const SkinnedWindow& skinned : windows_) {
+        if (skinned.window != nullptr) {
+            applyTextColour(*skinned.window);
+        }
     }
     repaintAll();
     emit backgroundChanged();
@@ -130,6 +141,29 @@ void SkinEngine::applyBackdrop(QWidget& window) {
                                              ? QColor(255, 255, 255, backdropOpacity_)
                                              : QGuiApplication::palette().color(QPalette::Base));
         control->setPalette(palette);
+    }
+}
+
+void SkinEngine::applyTextColour(QWidget& window) {
+    // Set on the window, the colour reaches every control that has not chosen its own
+    // (the waybill box's chosen text colour stays).
+    const QColor text = isDark(backgroundColour_)
+                            ? QColor(Qt::white)
+                            : QGuiApplication::palette().color(QPalette::WindowText);
+    const auto recolour = [&text](QWidget& widget) {
+        QPalette palette = widget.palette();
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Text, text);
+        widget.setPalette(palette);
+    };
+    recolour(window);
+    // A control under a style sheet of its own keeps the palette it was polished with
+    // instead of following the window's, so it is told directly.
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (control->window() == &window && !control->property("skinTextColour").isValid() &&
+            control->palette().color(QPalette::WindowText) != text) {
+            recolour(*control);
+        }
     }
 }
 

@@ -63,7 +63,8 @@ public:
     //   background, laid out by the picture mode, and the background colour is the given
     //   one or the average colour of 2000 pixels of the picture chosen at random;
     // - with only a colour the picture goes and the colour is the background.
-    // Every visible skinned window is repainted. A picture that cannot be read changes
+    // Text on the skinned windows turns white over a dark background and stays dark over a
+    // light one. Every visible skinned window is repainted. A picture that cannot be read changes
     // nothing at all, the accent included, and gives false: the window keeps the look it had.
     bool setSkinBackground(const SkinBackgroundChange& change);
 
@@ -109,6 +110,7 @@ private:
     void enrol(QWidget* widget, Role role);
     SkinnedWindow* skinnedWindowOf(const QWidget* widget);
     void applyBackdrop(QWidget& window);
+    void applyTextColour(QWidget& window);
     void repaintAll();
     bool paint(QWidget* widget, Role role);
 

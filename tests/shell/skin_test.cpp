@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -208,6 +209,28 @@ private slots:
         f.ui.restoreBackgroundButton->click();
         QCOMPARE(stateOf(f.skin),
                  (SkinState{true, QSize(425, 315), startUp.background, kDefaultAccent}));
+    }
+
+    // Text stays readable: white over a dark background, dark again over a light one; a
+    // text colour chosen for the waybill box stays.
+    void textFollowsTheBackground() {
+        Fixture f;
+        const QColor ordinary = f.ui.statusLabel->palette().color(QPalette::WindowText);
+        QVERIFY(qGray(ordinary.rgb()) < 128);
+        f.dialogs->colour = QColor(20, 30, 60);
+        f.ui.backgroundColourPicker->click();
+        QCOMPARE(f.ui.statusLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(f.ui.fullList->palette().color(QPalette::Text), QColor(Qt::white));
+        // The quick filters sit in a group box with a style sheet of its own.
+        QCOMPARE(f.ui.quickFilters[kShowAll]->palette().color(QPalette::WindowText),
+                 QColor(Qt::white));
+
+        f.dialogs->colour = QColor(255, 0, 0);
+        f.ui.waybillColourPicker->click();
+        f.ui.restoreBackgroundButton->click();
+        QCOMPARE(f.ui.statusLabel->palette().color(QPalette::WindowText), ordinary);
+        QCOMPARE(f.ui.quickFilters[kShowAll]->palette().color(QPalette::WindowText), ordinary);
+        QCOMPARE(f.ui.waybillBox->palette().color(QPalette::Text), QColor(255, 0, 0));
     }
 
     // Cancelling either dialog changes nothing.
