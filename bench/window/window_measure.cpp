@@ -149,8 +149,16 @@ void measureResponsiveness(int numbers, int latencyMs) {
     }
     QTemporaryDir dir;
     testing::RecordingMessageSink messages;
-    MainWindow window(MainWindowServices{
-        sim.config(), &messages, dir.filePath(QStringLiteral("快递单号.txt")), {}});
+    MainWindowServices services{
+        sim.config(), &messages, dir.filePath(QStringLiteral("快递单号.txt")), {}};
+    // The user watches the run with the pointer over the window, so edge auto-hide keeps
+    // it where it is (offscreen the real pointer would park and reveal it on every tick).
+    QWidget* watched = nullptr;
+    services.edgeDesktop.pointer = [&watched] {
+        return watched != nullptr ? watched->frameGeometry().center() : QPoint();
+    };
+    MainWindow window(std::move(services));
+    watched = &window;
     window.startUp();
     {
         // Let the window appear and settle first: its first paint is start-up, not the run.
