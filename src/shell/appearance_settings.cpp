@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "shell/artwork.h"
+#include "shell/main_window_skin.h"
 #include "shell/main_window_ui.h"
 #include "shell/skin_engine.h"
 #include "shell/skin_painting.h"
@@ -35,7 +36,7 @@ QString QtAppearanceDialogs::choosePictureFile(QWidget* parent) {
 }
 
 QColor defaultBackgroundPickerColour() {
-    return colourFromBgr(0x51AE51);
+    return colourFromBgr(kStartupAccentBgr);
 }
 
 QColor defaultWaybillPickerColour() {
@@ -64,13 +65,20 @@ AppearanceSettings::AppearanceSettings(QWidget& window, const MainWindowUi& ui, 
             &AppearanceSettings::pickWaybillColour);
 }
 
-void AppearanceSettings::pickBackgroundColour() {
-    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, backgroundColour_);
+bool AppearanceSettings::pickColour(QToolButton* picker, QColor& held) {
+    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, held);
     if (!colour) {
+        return false;
+    }
+    held = *colour;
+    showSwatch(picker, held);
+    return true;
+}
+
+void AppearanceSettings::pickBackgroundColour() {
+    if (!pickColour(ui_.backgroundColourPicker, backgroundColour_)) {
         return;
     }
-    backgroundColour_ = *colour;
-    showSwatch(ui_.backgroundColourPicker, backgroundColour_);
     SkinBackgroundChange change;
     change.colour = backgroundColour_;
     skin_.setSkinBackground(change);
@@ -95,13 +103,9 @@ void AppearanceSettings::restoreBackground() {
 }
 
 void AppearanceSettings::pickWaybillColour() {
-    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, waybillColour_);
-    if (!colour) {
-        return;
+    if (pickColour(ui_.waybillColourPicker, waybillColour_)) {
+        skin_.setControlTextColour(ui_.waybillBox, waybillColour_);
     }
-    waybillColour_ = *colour;
-    showSwatch(ui_.waybillColourPicker, waybillColour_);
-    skin_.setControlTextColour(ui_.waybillBox, waybillColour_);
 }
 
 }  // namespace tarnelo

@@ -64,6 +64,10 @@ public slots:
     void pickWaybillColour();
 
 private:
+    // Asks for a colour starting from `held`; a chosen one is kept there and shown on the
+    // picker's swatch. False when the dialog was cancelled.
+    bool pickColour(QToolButton* picker, QColor& held);
+
     QWidget& window_;
     const MainWindowUi& ui_;
     SkinEngine& skin_;

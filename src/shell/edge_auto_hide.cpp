@@ -74,21 +74,17 @@ EdgeAutoHide::EdgeAutoHide(QWidget& window, const MainWindowUi& ui, EdgeDesktop 
 }
 
 void EdgeAutoHide::applyStartState() {
-    if (box_->isChecked()) {
-        setStaysOnTop(window_, true);
-        moveWindow(window_.frameGeometry().left(), 0);
-        timer_->start(kEdgeHideTickMs);
-    } else {
-        timer_->stop();
-        moveWindow(kFreeLeft, kFreeTop);
-        setStaysOnTop(window_, false);
-    }
+    applyBoxState(window_.frameGeometry().left());
 }
 
 void EdgeAutoHide::boxClicked() {
+    applyBoxState(kFreeLeft);
+}
+
+void EdgeAutoHide::applyBoxState(int leftWhenTicked) {
     if (box_->isChecked()) {
         setStaysOnTop(window_, true);
-        moveWindow(kFreeLeft, 0);
+        moveWindow(leftWhenTicked, 0);
         timer_->start(kEdgeHideTickMs);
     } else {
         timer_->stop();

@@ -78,6 +78,9 @@ public slots:
     void tick();
 
 private:
+    // Ticked: always-on-top on, the window at the top edge at `leftWhenTicked`, 时钟4
+    // running. Unticked: 时钟4 stopped, the window at (200, 20), always-on-top off.
+    void applyBoxState(int leftWhenTicked);
     void moveWindow(int left, int top);
 
     QWidget& window_;

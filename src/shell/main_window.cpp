@@ -88,7 +88,6 @@ MainWindow::~MainWindow() {
     // The worker thread is cancelled and joined before anything it reports to goes away.
     delete runner_;
     runner_ = nullptr;
-    listCommands_.reset();
 }
 
 void MainWindow::connectControls() {

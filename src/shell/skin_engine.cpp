@@ -36,11 +36,6 @@ bool hasBackdrop(const QWidget* widget) {
            qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
-// Whether text in the ordinary dark colour would be hard to read on `background`.
-bool isDark(const QColor& background) {
-    return qGray(background.rgb()) < 128;
-}
-
 }  // namespace
 
 QColor colourFromBgr(quint32 bgr) {
@@ -147,7 +142,7 @@ void SkinEngine::applyBackdrop(QWidget& window) {
 void SkinEngine::applyTextColour(QWidget& window) {
     // Set on the window, the colour reaches every control that has not chosen its own
     // (the waybill box's chosen text colour stays).
-    const QColor text = isDark(backgroundColour_)
+    const QColor text = isDarkColour(backgroundColour_)
                             ? QColor(Qt::white)
                             : QGuiApplication::palette().color(QPalette::WindowText);
     const auto recolour = [&text](QWidget& widget) {
@@ -193,7 +188,12 @@ void SkinEngine::skinButton(QAbstractButton* button, const QPixmap& picture) {
         pictures_.remove(button);
         enrol(button, Role::kPlainButton);
     } else {
-        pictures_.insert(button, picture);
+        // Drawn at the button's size on every repaint, so scaled down once here.
+        const qreal ratio = button->devicePixelRatioF();
+        QPixmap sized = picture.scaled(button->rect().adjusted(2, 2, -2, -2).size() * ratio,
+                                       Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        sized.setDevicePixelRatio(ratio);
+        pictures_.insert(button, sized);
         enrol(button, Role::kPictureButton);
     }
 }

@@ -38,8 +38,7 @@ void SkinTitleButton::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), hover);
     }
     painter.setPen(QPen(
-        accent.lightness() < 140 || underMouse() ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20),
-        1.2));
+        isDarkColour(accent) || underMouse() ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20), 1.2));
     painter.setBrush(Qt::NoBrush);
     const QPointF centre = QRectF(rect()).center();
     constexpr qreal half = 4.5;

@@ -32,10 +32,14 @@ QColor frameColour(const QColor& accent) {
 
 // Dark text on light fills, white text on dark ones.
 QColor textOn(const QColor& fill) {
-    return fill.lightness() < 140 ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
+    return isDarkColour(fill) ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
 }
 
 }  // namespace
+
+bool isDarkColour(const QColor& fill) {
+    return fill.lightness() < 140;
+}
 
 QColor mixColours(const QColor& a, const QColor& b, qreal towardB) {
     const auto mix = [towardB](float from, float to) { return from + (to - from) * towardB; };

@@ -23,6 +23,9 @@ inline constexpr int kPictureModeTile = 4;
 // Height of the title strip at the window's top, where the title and the title buttons are.
 inline constexpr int kTitleStripHeight = 24;
 
+// Whether dark text would be hard to read on `fill`, so that text on it is white.
+bool isDarkColour(const QColor& fill);
+
 // `a` blended toward `b`: 0 gives a, 1 gives b.
 QColor mixColours(const QColor& a, const QColor& b, qreal towardB);
 

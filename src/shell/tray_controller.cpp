@@ -89,14 +89,6 @@ TrayController::~TrayController() {
 }
 
 void TrayController::connectMenu(QMenu* menu) {
-    if (menu == nullptr) {
-        return;
-    }
-    if (menu->actions().isEmpty()) {
-        menu->addAction(kOpenPanelText);
-        menu->addSeparator();
-        menu->addAction(kQuitText);
-    }
     for (QAction* action : menu->actions()) {
         if (action->text() == kOpenPanelText) {
             connect(action, &QAction::triggered, this, &TrayController::openMainPanel);
