@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QFileDialog>
