@@ -45,7 +45,7 @@ QString countText(int count) {
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
     for (int column = 0; column < kColumnCount; ++column) {
-        list->header()->resizeSection(column, kColumnWidths[static_cast<size_t>(column)]);
+        list->header()->resizeSection(column, kViewColumnWidths[static_cast<size_t>(column)]);
     }
 }
 

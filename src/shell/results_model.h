@@ -33,6 +33,6 @@ private:
 };
 
 // Initial pixel widths of the seven columns, in column order.
-inline constexpr std::array<int, kColumnCount> kColumnWidths = {47, 150, 150, 100, 350, 90, 70};
+inline constexpr std::array<int, kColumnCount> kViewColumnWidths = {47, 150, 150, 100, 350, 90, 70};
 
 }  // namespace tarnelo
