@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth x11-utils xdotool imagemagick trayer fonts-wqy-microhei
     python3-xlrd libreoffice-core-nogui libreoffice-calc-nogui
+    clang libclang-rt-14-dev
 )
 
 missing=()
