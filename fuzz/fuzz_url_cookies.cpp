@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((flags & 2) != 0) {
         newCookies = fromHeaders;
     }
+    const bool validText =
+        tarnelo::fuzz::isValidUtf8(cookies) && tarnelo::fuzz::isValidUtf8(newCookies);
     tarnelo::mergeCookies(cookies, newCookies);
     check(newCookies.find(' ') == std::string::npos, "blank left in the new cookies");
     forEachItem(cookies, [](std::string_view item) {
@@ -63,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Merging what is already there changes nothing. Not checked for byte junk: taking a
     // full-width space out of it can join the bytes around into another one.
-    if (!tarnelo::fuzz::isValidUtf8(cookies)) {
+    if (!validText) {
         return 0;
     }
     std::string again = cookies;
