@@ -48,7 +48,7 @@ BENCHMARK(BM_DetailGet)->Threads(4)->UseRealTime();
 void BM_DetectionPost(benchmark::State& state) {
     HttpRequest request;
     request.url = "http://" + sim().address() + "/autonumber/auto?num=YT2185027564885";
-    request.method = 1;
+    request.method = tarnelo::HttpMethod::Post;
     roundTrips(state, request);
 }
 BENCHMARK(BM_DetectionPost)->UseRealTime();

@@ -13,6 +13,10 @@ inline constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";  // U+3000
 // Removes leading and trailing blanks.
 std::string trimBlanks(std::string_view text);
 
+// Removes leading and trailing white space as a typed waybill line may carry it: U+0020,
+// U+3000, tab, no-break space U+00A0, zero-width space U+200B and U+FEFF.
+std::string trimWhiteSpace(std::string_view text);
+
 // Removes every blank anywhere in the text.
 std::string removeBlanks(std::string_view text);
 

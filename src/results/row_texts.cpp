@@ -48,8 +48,21 @@ std::string wholeRowClipboardText(const ResultRow& row) {
     return text;
 }
 
+std::string finishedSummary(int numberCount, int networkErrors) {
+    std::string text = "所有单号查询完毕--共查询：" + std::to_string(numberCount) + "个快递单号";
+    if (networkErrors > 0) {
+        text += "（其中" + std::to_string(networkErrors) + "个网络错误）";
+    }
+    return text;
+}
+
+std::string stoppedSummary(int finished, int numberCount) {
+    return "已停止：完成 " + std::to_string(finished) + " / " + std::to_string(numberCount) +
+           " 个快递单号";
+}
+
 std::string rowCountText(std::size_t count) {
-    return "所有单号查询完毕--共查询：" + std::to_string(count) + "个快递单号";
+    return finishedSummary(static_cast<int>(count), 0);
 }
 
 TextSelection waybillBoxSelection(std::string_view boxText, std::string_view word) {
