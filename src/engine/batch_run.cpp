@@ -121,7 +121,7 @@ void BatchRun::run(std::string_view waybillText, BatchSink& sink, const std::ato
         std::vector<std::string> codes;
         HttpResponse page;
         if (detection.ok()) {
-            codes = parseCandidateCodes(utf8ToLocalText(detection.body), regex);
+            codes = parseCandidateCodes(toValidUtf8(detection.body), regex);
             // Only the first candidates are asked for; the last of them makes the row.
             if (codes.size() > static_cast<std::size_t>(kMaxDetailCandidates)) {
                 codes.resize(static_cast<std::size_t>(kMaxDetailCandidates));
@@ -146,7 +146,7 @@ void BatchRun::run(std::string_view waybillText, BatchSink& sink, const std::ato
             sink.rowFinished(buildNetworkErrorRow(index + 1, number, carrierCode, failure));
             continue;
         }
-        const std::vector<EventMatch> events = parseEventMatches(utf8ToLocalText(page.body), regex);
+        const std::vector<EventMatch> events = parseEventMatches(toValidUtf8(page.body), regex);
         sink.rowFinished(buildResultRow(index + 1, number, carrierCode, events,
                                         table.carrierNameForCode(carrierCode)));
     }

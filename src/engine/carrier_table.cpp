@@ -33,7 +33,7 @@ std::optional<CarrierTable> loadCarrierTable(const ServiceConfig& config,
         return std::nullopt;
     }
     RegexObject regex;
-    CarrierTable table = parseCarrierTable(utf8ToLocalText(response.body), regex);
+    CarrierTable table = parseCarrierTable(toValidUtf8(response.body), regex);
     if (table.empty()) {
         return std::nullopt;
     }

@@ -38,7 +38,7 @@ HttpRequest detailRequest(const ServiceConfig& config, std::string_view code,
 }
 
 std::string fetchText(const HttpTransport& transport, const HttpRequest& request) {
-    return utf8ToLocalText(transport(request).body);
+    return toValidUtf8(transport(request).body);
 }
 
 std::vector<std::string> parseCandidateCodes(std::string_view answer, RegexObject& regex) {

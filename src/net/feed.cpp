@@ -70,7 +70,7 @@ std::string readFeed(const std::string& address, std::chrono::milliseconds timeo
     if (!response.ok() || response.status < 200 || response.status >= 300) {
         return {};
     }
-    return utf8ToLocalText(response.body);
+    return toValidUtf8(response.body);
 }
 
 }  // namespace tarnelo

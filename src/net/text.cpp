@@ -128,7 +128,7 @@ bool containsText(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
 }
 
-std::string utf8ToLocalText(std::string_view bytes) {
+std::string toValidUtf8(std::string_view bytes) {
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos) {
         bytes = bytes.substr(0, nul);
@@ -148,6 +148,17 @@ std::string utf8ToLocalText(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code = 0;
+        const std::size_t length = decodeUtf8Character(utf8, pos, code);
+        units += length == 4 ? 2 : 1;
+        pos += length == 0 ? 1 : length;
+    }
+    return units;
 }
 
 bool isValidUtf8(std::string_view bytes) {
