@@ -1,6 +1,8 @@
 #include "cli/row_export.h"
 
 #include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
 
 namespace tarnelo::cli {
@@ -15,11 +17,16 @@ std::string exportTargetProblem(const std::filesystem::path& file) {
     if (!fs::is_directory(folder, ec)) {
         return "the folder does not exist";
     }
-    // Whether a file can be created there is only known by creating one.
-    fs::path probe = file;
-    probe += ".write-test";
+    // Whether a file can be created there is only known by creating one, under a name
+    // no file has, so that removing it again takes nothing of the user's.
+    std::random_device random;
+    fs::path probe;
+    do {
+        probe = folder / (u8"." + file.filename().u8string() + u8".write-test-" +
+                          fs::path(std::to_string(random())).u8string());
+    } while (fs::exists(fs::symlink_status(probe, ec)));
     {
-        std::ofstream out(probe, std::ios::binary | std::ios::app);
+        std::ofstream out(probe, std::ios::binary);
         if (!out) {
             return "the folder is not writable";
         }

@@ -46,9 +46,15 @@ public:
 
     CURLSH* cookieShare() const { return cookies_; }
 
+    struct PooledHandle {
+        CURL* handle = nullptr;
+        std::thread::id lastUser;
+        bool busy = false;
+    };
+
     // A handle for the calling thread: the one it used last when that is free, else any
     // free one, else a new one. nullptr when libcurl cannot make one.
-    CURL* acquire() {
+    PooledHandle* acquire() {
         const std::thread::id self = std::this_thread::get_id();
         std::lock_guard lock(poolMutex_);
         PooledHandle* chosen = nullptr;
@@ -73,16 +79,12 @@ public:
         }
         chosen->busy = true;
         chosen->lastUser = self;
-        return chosen->handle;
+        return chosen;
     }
 
-    void release(CURL* handle) {
+    void release(PooledHandle* entry) {
         std::lock_guard lock(poolMutex_);
-        for (PooledHandle& entry : pool_) {
-            if (entry.handle == handle) {
-                entry.busy = false;
-            }
-        }
+        entry->busy = false;
     }
 
 private:
@@ -108,12 +110,6 @@ private:
         static_cast<CurlRuntime*>(self)->mutexes_.at(data).unlock();
     }
 
-    struct PooledHandle {
-        CURL* handle = nullptr;
-        std::thread::id lastUser;
-        bool busy = false;
-    };
-
     std::array<std::recursive_mutex, CURL_LOCK_DATA_LAST> mutexes_;
     CURLSH* cookies_ = nullptr;
     std::mutex poolMutex_;
@@ -123,24 +119,38 @@ private:
 // Borrows the calling thread's handle for one request, with every option back at its default.
 class BorrowedHandle {
 public:
-    BorrowedHandle() : handle_(CurlRuntime::instance().acquire()) {
-        if (handle_ != nullptr) {
-            curl_easy_reset(handle_);  // options only; open connections stay
+    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {
+        if (entry_ != nullptr) {
+            curl_easy_reset(entry_->handle);  // options only; open connections stay
         }
     }
     ~BorrowedHandle() {
-        if (handle_ != nullptr) {
-            curl_easy_reset(handle_);  // drops pointers into this request's buffers
-            CurlRuntime::instance().release(handle_);
+        if (entry_ != nullptr) {
+            CURL* handle = entry_->handle;
+            if (cookieFileSet_) {
+                // The reset would drop the cookie-file list without freeing it; clearing it
+                // frees it. Detached from the share first, so no shared cookie goes with it.
+                curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+                curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+            }
+            curl_easy_reset(handle);  // drops pointers into this request's buffers
+            CurlRuntime::instance().release(entry_);
         }
     }
     BorrowedHandle(const BorrowedHandle&) = delete;
     BorrowedHandle& operator=(const BorrowedHandle&) = delete;
 
-    CURL* get() const { return handle_; }
+    CURL* get() const { return entry_ != nullptr ? entry_->handle : nullptr; }
+
+    // Switches the cookie engine on for this request (it then uses the shared store).
+    void switchCookieEngineOn() {
+        curl_easy_setopt(entry_->handle, CURLOPT_COOKIEFILE, "");
+        cookieFileSet_ = true;
+    }
 
 private:
-    CURL* handle_;
+    CurlRuntime::PooledHandle* entry_;
+    bool cookieFileSet_ = false;
 };
 
 struct HeaderListDeleter {
@@ -375,7 +385,7 @@ HttpResponse httpFetch(const HttpRequest& request) {
     const std::string address = std::string(https ? "https://" : "http://") + host + ":" +
                                 std::to_string(port) + escapeForWire(urlPath(request.url));
 
-    const BorrowedHandle easy;
+    BorrowedHandle easy;
     if (easy.get() == nullptr) {
         return failedBeforeSending("libcurl could not make a handle");
     }
@@ -419,7 +429,7 @@ HttpResponse httpFetch(const HttpRequest& request) {
         curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
     } else {
         curl_easy_setopt(curl, CURLOPT_SHARE, CurlRuntime::instance().cookieShare());
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+        easy.switchCookieEngineOn();
     }
 
     BodySource upload{body, 0};
