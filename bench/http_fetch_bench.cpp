@@ -1,7 +1,8 @@
 // Round trips of the request routine against tracking-sim on loopback: the tracking
 // detail GET and the carrier detection POST the batch run sends for every number, one
-// after another and from several threads at once. Each request opens its own connection,
-// as every call does; the figure to read is items_per_second (requests per second).
+// after another and from several threads at once. Each thread's requests reuse its own
+// libcurl handle and so its open connection; the figure to read is items_per_second
+// (requests per second).
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ BENCHMARK(BM_DetailGet)->Threads(4)->UseRealTime();
 void BM_DetectionPost(benchmark::State& state) {
     HttpRequest request;
     request.url = "http://" + sim().address() + "/autonumber/auto?num=YT2185027564885";
-    request.method = 1;
+    request.method = tarnelo::HttpMethod::Post;
     roundTrips(state, request);
 }
 BENCHMARK(BM_DetectionPost)->UseRealTime();

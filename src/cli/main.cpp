@@ -20,8 +20,11 @@
 #include "cli/progress_display.h"
 #include "cli/row_export.h"
 #include "cli/row_output.h"
+#include "cli/stop_signal.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
+#include "results/row_texts.h"
+#include "results/xls_export.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -29,6 +32,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;  // as a shell reports a program ended by Ctrl+C
 
 int usageError(const std::string& reason) {
     std::fprintf(stderr, "tarnelo-cli: %s\n%s", reason.c_str(), kUsage);
@@ -93,6 +97,9 @@ public:
 
     void rowFinished(const ResultRow& row) override {
         rows_.push_back(row);
+        if (!row.networkError.empty()) {
+            ++networkErrors_;
+        }
         if (format_ == OutputFormat::Json) {
             write(jsonLine(row) + "\n");
         } else if (format_ == OutputFormat::Tsv) {
@@ -104,17 +111,41 @@ public:
     }
 
     void runFinished(int numberCount) override {
+        end(finishedSummary(numberCount, networkErrors_));
+    }
+
+    void runStopped(int finished, int numberCount) override {
+        stopped_ = true;
+        end(stoppedSummary(finished, numberCount));
+    }
+
+    void carrierListFailed() override {
+        const auto say = [] {
+            std::fprintf(stderr, "%s\n", std::string(kCarrierListFailedText).c_str());
+        };
         if (progress_ != nullptr) {
-            progress_->finish();
-        }
-        if (format_ == OutputFormat::Table) {
-            write(tableText(rows_) + summaryLine(numberCount) + "\n");
+            progress_->withLineCleared(say);
+        } else {
+            say();
         }
     }
 
     const std::vector<ResultRow>& rows() const { return rows_; }
+    bool stopped() const { return stopped_; }
 
 private:
+    // The table comes out whole at the end (of the rows there are); the summary goes to
+    // standard error, apart from the rows.
+    void end(const std::string& summary) {
+        if (progress_ != nullptr) {
+            progress_->finish();
+        }
+        if (format_ == OutputFormat::Table) {
+            write(tableText(rows_));
+        }
+        std::fprintf(stderr, "%s\n", summary.c_str());
+    }
+
     void write(const std::string& text) {
         const auto put = [&] {
             std::fwrite(text.data(), 1, text.size(), stdout);
@@ -130,6 +161,8 @@ private:
     OutputFormat format_;
     ProgressDisplay* progress_;
     std::vector<ResultRow> rows_;
+    int networkErrors_ = 0;
+    bool stopped_ = false;
 };
 
 int run(const std::vector<std::string>& arguments) {
@@ -158,11 +191,10 @@ int run(const std::vector<std::string>& arguments) {
 
     if (options.exportFile) {
         // Found out now rather than after a long run.
-        std::error_code ec;
-        const auto folder = pathFromUtf8(*options.exportFile).parent_path();
-        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-            std::fprintf(stderr, "tarnelo-cli: cannot export to %s: the folder does not exist\n",
-                         options.exportFile->c_str());
+        const std::string problem = exportTargetProblem(pathFromUtf8(*options.exportFile));
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tarnelo-cli: cannot export to %s: %s\n",
+                         options.exportFile->c_str(), problem.c_str());
             return kExitIoError;
         }
     }
@@ -173,14 +205,21 @@ int run(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "tarnelo-cli: %s\n", error.c_str());
         return kExitIoError;
     }
+    if (options.exportFile && splitWaybillNumbers(*input).size() > kMaxExportRows) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
+                     options.exportFile->c_str(), kMaxExportRows);
+        return kExitIoError;
+    }
 
     std::unique_ptr<ProgressDisplay> progress;
     if (isTerminal(stderr)) {
         progress = std::make_unique<ProgressDisplay>(stderr);
     }
     CliSink sink(format, progress.get());
-    const std::atomic<bool> cancel{false};
-    BatchRun(config).run(*input, sink, cancel);
+    const std::atomic<bool>& stop = installStopSignals();
+    CarrierListCache carriers;
+    BatchRun(config, carriers).run(*input, sink, stop);
     progress.reset();
 
     if (options.exportFile) {
@@ -195,7 +234,7 @@ int run(const std::vector<std::string>& arguments) {
         std::fputs("tarnelo-cli: cannot write standard output\n", stderr);
         return kExitIoError;
     }
-    return kExitOk;
+    return sink.stopped() ? kExitStopped : kExitOk;
 }
 
 }  // namespace

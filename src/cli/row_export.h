@@ -2,12 +2,18 @@
 // Saving the rows of a run as an Excel 97-2003 workbook.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/result_row.h"
 #include "results/xls_export.h"
 
 namespace tarnelo::cli {
+
+// Why rows could not be exported to `file`, found out before any request is sent: the
+// target is a folder, its folder does not exist or no file can be created there. Empty
+// when the export can go ahead.
+std::string exportTargetProblem(const std::filesystem::path& file);
 
 // The seven cells of every row, in run order.
 ExportOutcome exportRows(const std::filesystem::path& file, const std::vector<ResultRow>& rows);

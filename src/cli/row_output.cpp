@@ -51,13 +51,26 @@ std::string jsonLine(const ResultRow& row) {
     object["carrierCode"] = row.carrierCode;
     object["history"] = row.history;
     object["reminders"] = row.reminders;
+    object["error"] = row.networkError.empty() ? nlohmann::ordered_json()
+                                               : nlohmann::ordered_json(row.networkError);
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string escapeCell(std::string_view cell) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
     std::string escaped;
     escaped.reserve(cell.size());
-    for (const char c : cell) {
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        const auto byte = static_cast<unsigned char>(c);
+        // C1 controls U+0080..U+009F are C2 80..C2 9F in UTF-8.
+        if (byte == 0xC2 && i + 1 < cell.size() &&
+            static_cast<unsigned char>(cell[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(cell[i + 1]) <= 0x9F) {
+            escaped += kReplacement;
+            ++i;
+            continue;
+        }
         switch (c) {
             case '\\':
                 escaped += "\\\\";
@@ -72,7 +85,11 @@ std::string escapeCell(std::string_view cell) {
                 escaped += "\\r";
                 break;
             default:
-                escaped += c;
+                if (byte < 0x20 || byte == 0x7F) {
+                    escaped += kReplacement;
+                } else {
+                    escaped += c;
+                }
         }
     }
     return escaped;
@@ -122,10 +139,6 @@ std::string tableText(const std::vector<ResultRow>& rows) {
         text += '\n';
     }
     return text;
-}
-
-std::string summaryLine(int numberCount) {
-    return "所有单号查询完毕--共查询：" + std::to_string(numberCount) + "个快递单号";
 }
 
 }  // namespace tarnelo::cli

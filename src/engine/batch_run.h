@@ -7,40 +7,59 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/carrier_list_cache.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "engine/tracking_protocol.h"
 
 namespace tarnelo {
 
+// A detection answer may name many candidates; only this many detail pages are asked for.
+inline constexpr int kMaxDetailCandidates = 5;
+
 class BatchSink {
 public:
     virtual ~BatchSink() = default;
     virtual void runStarted(int numberCount) = 0;
-    // position counts from 1; number is the input line as typed.
+    // position counts from 1; number is the trimmed line.
     virtual void numberStarted(int position, const std::string& number) = 0;
     virtual void rowFinished(const ResultRow& row) = 0;
+    // Every number has its row (rows with a networkError among them).
     virtual void runFinished(int numberCount) = 0;
+    // The run was cancelled: `finished` rows were handed out before it stopped.
+    virtual void runStopped(int /*finished*/, int /*numberCount*/) {}
+    // The carrier list could not be loaded: this run's rows have no carrier names.
+    // Told at most once per run, before its first row.
+    virtual void carrierListFailed() {}
 };
 
-// Splits the waybill text at line breaks ("\r\n", or a lone "\n"); every non-empty
-// piece is a number, kept exactly as typed (not trimmed, not de-duplicated).
+// The waybill numbers of a text: its lines ("\r\n", "\n" or a lone "\r" ends one), each
+// with leading and trailing white space removed (see trimWhiteSpace); lines empty after
+// that are no number. Not de-duplicated.
 std::vector<std::string> splitWaybillNumbers(std::string_view text);
 
 class BatchRun {
 public:
-    // Requests go through `transport` (httpFetch unless a caller supplies another).
+    // Requests go through `transport` (httpFetch unless a caller supplies another). The
+    // carrier list is kept in a cache of this run object's own.
     explicit BatchRun(ServiceConfig config, HttpTransport transport = httpFetch);
+    // The carrier list comes from `carriers` when it holds one, and is stored there once
+    // loaded; `carriers` must outlive the run object.
+    BatchRun(ServiceConfig config, CarrierListCache& carriers, HttpTransport transport = httpFetch);
 
-    // Runs the whole batch. The carrier list loads on a second thread while the first
-    // numbers are queried; no row is handed out before that load has ended, so every row
-    // carries its carrier name whenever the list has it. Checks `cancel` between requests;
-    // a cancelled run stops without finishing its rows and without runFinished.
+    // Runs the whole batch. Unless the cache has it, the carrier list loads on a second
+    // thread while the first numbers are queried; no row is handed out before that load
+    // has ended, so every row carries its carrier name whenever the list has it. A failed
+    // detection, or a failed detail request of the last candidate, gives a network-error
+    // row. When `cancel` turns true the request in flight gives up, no further request is
+    // sent, and the sink hears runStopped instead of runFinished.
     void run(std::string_view waybillText, BatchSink& sink, const std::atomic<bool>& cancel);
 
 private:
     ServiceConfig config_;
     HttpTransport transport_;
+    CarrierListCache ownCarriers_;
+    CarrierListCache& carriers_;
 };
 
 }  // namespace tarnelo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/patterns.h"
+#include "net/text.h"
 
 namespace tarnelo {
 
@@ -25,9 +26,18 @@ CarrierTable parseCarrierTable(std::string_view page, RegexObject& regex) {
     return CarrierTable(std::move(entries));
 }
 
-CarrierTable loadCarrierTable(const ServiceConfig& config, const HttpTransport& transport) {
+std::optional<CarrierTable> loadCarrierTable(const ServiceConfig& config,
+                                             const HttpTransport& transport) {
+    const HttpResponse response = transport(carrierListRequest(config));
+    if (!response.ok()) {
+        return std::nullopt;
+    }
     RegexObject regex;
-    return parseCarrierTable(fetchText(transport, carrierListRequest(config)), regex);
+    CarrierTable table = parseCarrierTable(toValidUtf8(response.body), regex);
+    if (table.empty()) {
+        return std::nullopt;
+    }
+    return table;
 }
 
 }  // namespace tarnelo

@@ -2,6 +2,7 @@
 // Carrier codes and names from the service's carrier list, in page order. Codes and
 // names are kept clean (no line break appended); a duplicate pair is kept twice.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,7 +41,9 @@ private:
 CarrierTable parseCarrierTable(std::string_view page, RegexObject& regex);
 
 // Fetches the carrier list (GET mobile host "/all/") and parses it with a regex object of
-// its own, so it can run on any thread. A failed fetch gives an empty table.
-CarrierTable loadCarrierTable(const ServiceConfig& config, const HttpTransport& transport);
+// its own, so it can run on any thread. nullopt when the request failed or the page named
+// no carrier.
+std::optional<CarrierTable> loadCarrierTable(const ServiceConfig& config,
+                                             const HttpTransport& transport);
 
 }  // namespace tarnelo

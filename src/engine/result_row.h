@@ -34,6 +34,9 @@ inline constexpr Rgb kColourPickedUp = 0x9000FF;    // violet
 inline constexpr const char* kFailureRecord = "提示：该单号不存在或已过期";
 inline constexpr const char* kFailureState = "查询失败";
 inline constexpr const char* kFailureRemark = "异常";
+// A row whose requests failed: this prefix and the reason make its record; state and
+// remark are those of the failure row.
+inline constexpr const char* kNetworkErrorPrefix = "网络错误：";
 
 struct ResultRow {
     std::array<std::string, kColumnCount> cells;
@@ -41,6 +44,7 @@ struct ResultRow {
     std::string carrierCode;             // code of the last candidate, "" when none
     std::vector<std::string> history;    // "date time record" per event, page order
     std::vector<std::string> reminders;  // reminder texts this row raised, in order
+    std::string networkError;            // why the service could not be asked; "" when it was
 };
 
 }  // namespace tarnelo

@@ -29,4 +29,17 @@ ResultRow buildResultRow(int position, const std::string& number, const std::str
     return row;
 }
 
+ResultRow buildNetworkErrorRow(int position, const std::string& number,
+                               const std::string& carrierCode, const std::string& reason) {
+    ResultRow row;
+    row.cells[kColumnSeq] = std::to_string(position);
+    row.cells[kColumnNumber] = number;
+    row.cells[kColumnRecord] = kNetworkErrorPrefix + reason;
+    row.cells[kColumnState] = kFailureState;
+    row.cells[kColumnRemark] = kFailureRemark;
+    row.carrierCode = carrierCode;
+    row.networkError = reason;
+    return row;
+}
+
 }  // namespace tarnelo

@@ -18,4 +18,9 @@ namespace tarnelo {
 ResultRow buildResultRow(int position, const std::string& number, const std::string& carrierCode,
                          const std::vector<EventMatch>& events, std::string_view carrierName);
 
+// The row of a number whose detection, or whose last candidate's detail request, failed:
+// record "网络错误：" + reason, state "查询失败", remark "异常", no colour, no history.
+ResultRow buildNetworkErrorRow(int position, const std::string& number,
+                               const std::string& carrierCode, const std::string& reason);
+
 }  // namespace tarnelo

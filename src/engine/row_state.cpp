@@ -6,7 +6,7 @@
 namespace tarnelo {
 namespace {
 
-// Colours the columns 0 .. lastColumn; a later colour replaces an earlier one.
+// Colours the columns 0 .. lastColumn.
 void colourColumns(ResultRow& row, int lastColumn, Rgb colour) {
     for (int column = 0; column <= lastColumn; ++column) {
         row.colours[column] = colour;
@@ -52,9 +52,8 @@ std::string reminderText(std::string_view carrierName, std::string_view number,
 
 void applyRowStateTests(ResultRow& row, const EventMatch& last, std::string_view carrierName) {
     const std::string_view t = last.record;
-    const auto remind = [&] {
-        row.reminders.push_back(reminderText(carrierName, row.cells[kColumnNumber], last));
-    };
+    // A failed signing mentions 签收 too; no signing test may take it.
+    const bool failedSigning = has(t, "签收失败") || has(t, "失败签收");
 
     row.cells[kColumnState].clear();
     row.cells[kColumnRemark].clear();
@@ -67,36 +66,25 @@ void applyRowStateTests(ResultRow& row, const EventMatch& last, std::string_view
 
     if (has(t, "发往")) {
         setWords(row, "运输中", kRemarkNotSigned);
-    } else if (has(t, "已签收")) {
-        colourColumns(row, kColumnState, kColourSigned);
+    } else if (has(t, "已签收") && !failedSigning) {
         setWords(row, "已签收", kRemarkSigned);
     } else if (has(t, "派件")) {
-        colourColumns(row, kColumnState, kColourDelivering);
-        remind();
         setWords(row, "派件中", kRemarkNotSigned);
     } else if (has(t, "已收件")) {
-        colourColumns(row, kColumnState, kColourPickedUp);
         setWords(row, "已收件", kRemarkNotSigned);
     } else if (const auto verdict = classifyEventText(t)) {
-        if (verdict->signedFor) {
-            colourColumns(row, kColumnState, kColourSigned);
-        }
         setWords(row, verdict->state, verdict->remark);
     }
 
     if (has(t, "已揽收")) {
-        colourColumns(row, kColumnState, kColourPickedUp);
         setWords(row, "已揽收", kRemarkNotSigned);
     }
 
     if (has(t, "派送")) {
-        colourColumns(row, kColumnState, kColourDelivering);
-        remind();
         setWords(row, "派送中", kRemarkNotSigned);
     }
 
     if (countsAsSigned(t)) {
-        colourColumns(row, kColumnRemark, kColourSigned);
         setWords(row, "已签收", kRemarkSigned);
     } else if (row.cells[kColumnState] != "已签收") {
         // A row the keyword table found delivered ("完成配送") keeps its remark.
@@ -105,6 +93,17 @@ void applyRowStateTests(ResultRow& row, const EventMatch& last, std::string_view
 
     if (has(t, "留仓") || has(t, "滞留")) {
         setWords(row, "留仓", kRemarkNotSigned);
+    }
+
+    // Colours and the reminder follow the state the row ends with.
+    const std::string& state = row.cells[kColumnState];
+    if (state == "已签收") {
+        colourColumns(row, kColumnRemark, kColourSigned);
+    } else if (state == "派件中" || state == "派送中") {
+        colourColumns(row, kColumnState, kColourDelivering);
+        row.reminders.push_back(reminderText(carrierName, row.cells[kColumnNumber], last));
+    } else if (state == "已收件" || state == "已揽收") {
+        colourColumns(row, kColumnState, kColourPickedUp);
     }
 }
 

@@ -17,9 +17,11 @@ inline constexpr std::string_view kRemarkNotSigned = "未签收";
 
 // Runs the row state tests on last.record (the text of the row's record cell) and
 // writes the state and remark cells and the per-cell colours of `row`, replacing what
-// they held. Every out-for-delivery finding appends one reminder text to row.reminders
-// (a record can raise two). `row.cells[kColumnNumber]` must already hold the number;
-// `carrierName` is the clean carrier name ("" when unknown).
+// they held. Colours follow the final state: 已签收 blue on columns 0-6; 派件中 and 派送中
+// red on 0-5 with exactly one reminder text appended to row.reminders; 已收件 and 已揽收
+// violet on 0-5; any other state none. A record with "签收失败" or "失败签收" is never
+// signed. `row.cells[kColumnNumber]` must already hold the number; `carrierName` is the
+// clean carrier name ("" when unknown).
 void applyRowStateTests(ResultRow& row, const EventMatch& last, std::string_view carrierName);
 
 // The reminder text for one out-for-delivery finding, two lines each ended by "\r\n":

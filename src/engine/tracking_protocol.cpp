@@ -18,13 +18,14 @@ std::string hostUrl(const std::string& host, std::string_view pathAndQuery) {
 HttpRequest carrierListRequest(const ServiceConfig& config) {
     HttpRequest request;
     request.url = hostUrl(config.mobileHost, "/all/");
+    request.requestTimeout = kCarrierListTimeout;
     return request;
 }
 
 HttpRequest detectionRequest(const ServiceConfig& config, std::string_view number) {
     HttpRequest request;
     request.url = hostUrl(config.mainHost, "/autonumber/auto?num=" + percentEncode(number));
-    request.method = 1;  // POST with an empty body
+    request.method = HttpMethod::Post;  // with an empty body
     return request;
 }
 
@@ -37,7 +38,7 @@ HttpRequest detailRequest(const ServiceConfig& config, std::string_view code,
 }
 
 std::string fetchText(const HttpTransport& transport, const HttpRequest& request) {
-    return utf8ToLocalText(transport(request).body);
+    return toValidUtf8(transport(request).body);
 }
 
 std::vector<std::string> parseCandidateCodes(std::string_view answer, RegexObject& regex) {

@@ -3,6 +3,7 @@
 // Parsing is kept apart from fetching: the parse functions take page text, so saved
 // pages can be fed to them directly.
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,10 @@ namespace tarnelo {
 // Carries one request to the service; httpFetch unless a caller supplies another.
 using HttpTransport = std::function<HttpResponse(const HttpRequest&)>;
 
-// GET mobile host "/all/".
+// The carrier list's request gives up after this long, so no row waits on a slow list.
+inline constexpr std::chrono::milliseconds kCarrierListTimeout{15'000};
+
+// GET mobile host "/all/", giving up after kCarrierListTimeout.
 HttpRequest carrierListRequest(const ServiceConfig& config);
 // POST main host "/autonumber/auto?num=N" with an empty body. `number` is sent as given
 // (the caller trims it) and percent-encoded.

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
-#include <initializer_list>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "net/cookies.h"
@@ -25,9 +27,15 @@ constexpr long kReadBufferBytes = 1024;
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
 // libcurl's process-wide state: its global initialisation, done once; the one cookie
-// store that serves every request that does not bring cookies of its own; and a cache of
-// open connections, so that a batch of requests to the same host does not pay a new
-// connection each time (what goes over the wire is the same either way).
+// store that serves every request that does not bring cookies of its own (shared between
+// threads under a lock); and the easy handles requests run on.
+//
+// A handle keeps its open connections, so a thread's next request to the same host reuses
+// one. A handle serves one request at a time and goes back to the thread that used it last,
+// so connections are never shared between threads running at the same time. Handles are
+// pooled rather than held in thread-local objects: a thread that ends leaves its handle to
+// the next thread, and no thread-local destructor is needed (mingw's emulated TLS frees the
+// storage before such destructors run).
 class CurlRuntime {
 public:
     static CurlRuntime& instance() {
@@ -36,28 +44,62 @@ public:
         return *runtime;
     }
 
-    // The share for a request: with the cookie store, or with connections only when the
-    // caller brings cookies of its own.
-    CURLSH* shareFor(bool useCookieStore) const {
-        return useCookieStore ? cookiesAndConnections_ : connectionsOnly_;
+    CURLSH* cookieShare() const { return cookies_; }
+
+    struct PooledHandle {
+        CURL* handle = nullptr;
+        std::thread::id lastUser;
+        bool busy = false;
+    };
+
+    // A handle for the calling thread: the one it used last when that is free, else any
+    // free one, else a new one. nullptr when libcurl cannot make one.
+    PooledHandle* acquire() {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard lock(poolMutex_);
+        PooledHandle* chosen = nullptr;
+        for (PooledHandle& entry : pool_) {
+            if (entry.busy) {
+                continue;
+            }
+            if (entry.lastUser == self) {
+                chosen = &entry;
+                break;
+            }
+            if (chosen == nullptr) {
+                chosen = &entry;
+            }
+        }
+        if (chosen == nullptr) {
+            CURL* handle = curl_easy_init();
+            if (handle == nullptr) {
+                return nullptr;
+            }
+            chosen = &pool_.emplace_back(PooledHandle{handle, self, false});
+        }
+        chosen->busy = true;
+        chosen->lastUser = self;
+        return chosen;
+    }
+
+    void release(PooledHandle* entry) {
+        std::lock_guard lock(poolMutex_);
+        entry->busy = false;
     }
 
 private:
     CurlRuntime() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        cookiesAndConnections_ = makeShare({CURL_LOCK_DATA_COOKIE, CURL_LOCK_DATA_CONNECT});
-        connectionsOnly_ = makeShare({CURL_LOCK_DATA_CONNECT});
-    }
-
-    CURLSH* makeShare(std::initializer_list<curl_lock_data> shared) {
-        CURLSH* share = curl_share_init();
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CurlRuntime::lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CurlRuntime::unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        for (const curl_lock_data data : shared) {
-            curl_share_setopt(share, CURLSHOPT_SHARE, data);
-        }
-        return share;
+#ifndef _WIN32
+        // A peer that closes a connection must not end the program; libcurl's own signal
+        // handling is off (CURLOPT_NOSIGNAL), so this is done once here.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        cookies_ = curl_share_init();
+        curl_share_setopt(cookies_, CURLSHOPT_LOCKFUNC, &CurlRuntime::lock);
+        curl_share_setopt(cookies_, CURLSHOPT_UNLOCKFUNC, &CurlRuntime::unlock);
+        curl_share_setopt(cookies_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(cookies_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
 
     // Recursive as a precaution: a thread that asks again for a lock it holds goes on.
@@ -69,13 +111,48 @@ private:
     }
 
     std::array<std::recursive_mutex, CURL_LOCK_DATA_LAST> mutexes_;
-    CURLSH* cookiesAndConnections_ = nullptr;
-    CURLSH* connectionsOnly_ = nullptr;
+    CURLSH* cookies_ = nullptr;
+    std::mutex poolMutex_;
+    std::deque<PooledHandle> pool_;  // a deque keeps entries in place as it grows
 };
 
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+// Borrows the calling thread's handle for one request, with every option back at its default.
+class BorrowedHandle {
+public:
+    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {
+        if (entry_ != nullptr) {
+            curl_easy_reset(entry_->handle);  // options only; open connections stay
+        }
+    }
+    ~BorrowedHandle() {
+        if (entry_ != nullptr) {
+            CURL* handle = entry_->handle;
+            if (cookieFileSet_) {
+                // The reset would drop the cookie-file list without freeing it; clearing it
+                // frees it. Detached from the share first, so no shared cookie goes with it.
+                curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+                curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+            }
+            curl_easy_reset(handle);  // drops pointers into this request's buffers
+            CurlRuntime::instance().release(entry_);
+        }
+    }
+    BorrowedHandle(const BorrowedHandle&) = delete;
+    BorrowedHandle& operator=(const BorrowedHandle&) = delete;
+
+    CURL* get() const { return entry_ != nullptr ? entry_->handle : nullptr; }
+
+    // Switches the cookie engine on for this request (it then uses the shared store).
+    void switchCookieEngineOn() {
+        curl_easy_setopt(entry_->handle, CURLOPT_COOKIEFILE, "");
+        cookieFileSet_ = true;
+    }
+
+private:
+    CurlRuntime::PooledHandle* entry_;
+    bool cookieFileSet_ = false;
 };
+
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -83,6 +160,7 @@ struct HeaderListDeleter {
 // What arrives while one request runs, redirects included.
 struct Exchange {
     std::size_t maxBodyBytes = 0;
+    bool bodyTooLarge = false;
     std::string body;          // of the response being received
     std::string currentBlock;  // header lines of the response being received
     std::string finalHeaders;  // the last complete header block (1xx interim answers aside)
@@ -160,6 +238,7 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     if (exchange.body.size() + length > exchange.maxBodyBytes) {
+        exchange.bodyTooLarge = true;
         return 0;  // aborts the transfer; the answer counts as empty
     }
     exchange.body.append(data, length);
@@ -259,29 +338,58 @@ long asMilliseconds(std::chrono::milliseconds duration) {
     return static_cast<long>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
 }
 
+// The error kind of a finished transfer.
+HttpErrorKind errorKindOf(CURLcode result, const Exchange& exchange, long status,
+                          const HttpRequest& request) {
+    switch (result) {
+        case CURLE_OK:
+            return status >= 400 ? HttpErrorKind::HttpStatus : HttpErrorKind::None;
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return HttpErrorKind::CouldNotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpErrorKind::TimedOut;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return request.cancel != nullptr && request.cancel->load() ? HttpErrorKind::Cancelled
+                                                                       : HttpErrorKind::Other;
+        default:
+            return exchange.bodyTooLarge ? HttpErrorKind::BodyTooLarge : HttpErrorKind::Other;
+    }
+}
+
+HttpResponse failedBeforeSending(std::string text) {
+    HttpResponse response;
+    response.error = HttpErrorKind::Other;
+    response.errorText = std::move(text);
+    return response;
+}
+
 }  // namespace
 
 HttpResponse httpFetch(const HttpRequest& request) {
-    HttpResponse response;
-    CurlRuntime& runtime = CurlRuntime::instance();
-
     const bool https = isHttpsUrl(request.url);
     const std::string host = urlHost(request.url);
     const int port = urlPort(request.url);
     // A line break in the address or the cookies would smuggle header lines into the request.
     if (host.empty() || port <= 0 || hasLineBreakOrNul(request.url) ||
         (request.cookies && hasLineBreakOrNul(*request.cookies))) {
+        return failedBeforeSending("unusable address or cookies");
+    }
+    if (request.cancel != nullptr && request.cancel->load()) {
+        HttpResponse response;
+        response.error = HttpErrorKind::Cancelled;
+        response.errorText = "cancelled";
         return response;
     }
     const std::string address = std::string(https ? "https://" : "http://") + host + ":" +
                                 std::to_string(port) + escapeForWire(urlPath(request.url));
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) {
-        return response;
+    BorrowedHandle easy;
+    if (easy.get() == nullptr) {
+        return failedBeforeSending("libcurl could not make a handle");
     }
     CURL* curl = easy.get();
-    const int method = (request.method < 0 || request.method > 2) ? 0 : request.method;
     const std::string& body = request.postBytes.empty() ? request.postText : request.postBytes;
     const auto headers = headerList(composeHeaderBlock(request), !request.proxy.empty());
     const std::string agent = agentString(request.extraHeaders);
@@ -291,8 +399,10 @@ HttpResponse httpFetch(const HttpRequest& request) {
             : "http://" + request.proxy;
     Exchange exchange;
     exchange.maxBodyBytes = request.maxBodyBytes;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -313,16 +423,20 @@ HttpResponse httpFetch(const HttpRequest& request) {
         // A plain-HTTP address never follows a redirect to HTTPS, nor HTTPS one to HTTP.
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
     }
-    curl_easy_setopt(curl, CURLOPT_SHARE, runtime.shareFor(!request.cookies));
-    if (!request.cookies) {
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+    // The shared cookie store, or none at all for a request that brings its own cookies
+    // (a reused handle may still be attached to the store from an earlier request).
+    if (request.cookies) {
+        curl_easy_setopt(curl, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_SHARE, CurlRuntime::instance().cookieShare());
+        easy.switchCookieEngineOn();
     }
 
     BodySource upload{body, 0};
-    if (method == 1) {
+    if (request.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-    } else if (method == 2) {
+    } else if (request.method == HttpMethod::Head) {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         if (!body.empty()) {
             // libcurl sends a HEAD body only as an upload; the answer still has no body.
@@ -348,6 +462,7 @@ HttpResponse httpFetch(const HttpRequest& request) {
 
     const CURLcode result = curl_easy_perform(curl);
 
+    HttpResponse response;
     long redirects = 0;
     curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
     // The final response's headers arrived when there is one complete block more than
@@ -355,6 +470,17 @@ HttpResponse httpFetch(const HttpRequest& request) {
     const bool reachedHeaders =
         exchange.completeBlocks > redirects ||
         (result == CURLE_UNSUPPORTED_PROTOCOL && exchange.completeBlocks > 0);
+    long status = 0;
+    if (reachedHeaders) {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        response.status = static_cast<int>(status);
+    }
+    response.error = errorKindOf(result, exchange, status, request);
+    if (response.error == HttpErrorKind::HttpStatus) {
+        response.errorText = "HTTP " + std::to_string(status);
+    } else if (response.error != HttpErrorKind::None) {
+        response.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
+    }
     if (result == CURLE_OK) {
         response.body = std::move(exchange.body);
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The one routine that talks HTTP: one request, one response, no state kept between calls
-// apart from the process-wide cookie store.
+// The one routine that talks HTTP: one request, one response. What it keeps between
+// calls: the process-wide cookie store, and per thread a libcurl handle whose open
+// connections the thread's next requests reuse.
 
 #include <atomic>
 #include <chrono>
@@ -16,9 +17,22 @@ inline constexpr std::size_t kHttpMaxBodyBytes = 16 * 1024 * 1024;
 
 inline constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
+enum class HttpMethod { Get, Post, Head };
+
+// Why a request gave no usable answer.
+enum class HttpErrorKind {
+    None,
+    CouldNotConnect,  // refused, unreachable, name not resolved
+    TimedOut,         // connect or overall time-out
+    HttpStatus,       // the server answered with a status >= 400
+    BodyTooLarge,     // the body passed the request's cap
+    Cancelled,        // the request's cancel flag was set
+    Other,            // anything else, e.g. the connection closed mid-answer
+};
+
 struct HttpRequest {
-    std::string url;                     // scheme optional (plain HTTP when absent)
-    int method = 0;                      // 0 GET, 1 POST, 2 HEAD; anything else is GET
+    std::string url;  // scheme optional (plain HTTP when absent)
+    HttpMethod method = HttpMethod::Get;
     std::string postText;                // body for POST/HEAD when postBytes is empty
     std::optional<std::string> cookies;  // supplied (even empty): own cookies, store off
     std::string extraHeaders;            // header lines joined by "\r\n", no final break
@@ -31,15 +45,21 @@ struct HttpRequest {
     std::chrono::milliseconds requestTimeout = kHttpRequestTimeout;
     std::size_t maxBodyBytes = kHttpMaxBodyBytes;
 
-    // When set, the request gives up (empty answer) soon after the flag turns true, so a
+    // When set, the request gives up (error Cancelled) soon after the flag turns true, so a
     // program that is closing need not wait out a slow server.
     const std::atomic<bool>* cancel = nullptr;
 };
 
 struct HttpResponse {
-    // The body exactly as received; empty when no request could be made, when a limit
-    // was hit, or when the transfer failed.
+    // The body exactly as received (an error page's too); empty when no request could be
+    // made, when a limit was hit, or when the transfer failed.
     std::string body;
+    HttpErrorKind error = HttpErrorKind::None;
+    int status = 0;         // HTTP status of the final answer; 0 when none came
+    std::string errorText;  // libcurl's description of the failure; empty without error
+
+    bool ok() const { return error == HttpErrorKind::None; }
+
     // The output values exist only when the exchange got as far as the response
     // headers; otherwise the caller's own values stay untouched.
     std::optional<std::string> headers;          // raw block, "Set-Cookie" normalised
@@ -49,7 +69,7 @@ struct HttpResponse {
 
 HttpResponse httpFetch(const HttpRequest& request);
 
-// A plain GET; the body taken as text up to the first NUL.
+// A plain GET; the body taken as text up to the first NUL (an error page's body too).
 std::string httpGetText(const std::string& url);
 
 }  // namespace tarnelo

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "net/text.h"
+#include "net/text_between.h"
 
 namespace tarnelo {
 namespace {
-
-constexpr std::string_view kQuoteMarker = "#引号";
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -33,19 +32,6 @@ struct JitStackDeleter {
 
 using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
 using SharedCode = std::shared_ptr<const pcre2_code>;
-
-std::string replaceQuoteMarkers(std::string_view pattern) {
-    std::string out;
-    out.reserve(pattern.size());
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = pattern.find(kQuoteMarker, pos)) != std::string_view::npos;
-         pos = hit + kQuoteMarker.size()) {
-        out.append(pattern.substr(pos, hit - pos));
-        out.push_back('"');
-    }
-    out.append(pattern.substr(pos));
-    return out;
-}
 
 // The meaning the tracking patterns are written for: ^ and $ per line only when asked,
 // $ otherwise only at the very end, '.' never crossing CR or LF, \uhhhh escapes, and a
@@ -279,7 +265,7 @@ RegexObject& RegexObject::operator=(RegexObject&&) noexcept = default;
 bool RegexObject::search(std::string_view pattern, std::string_view text, bool matchCase,
                          bool multiLine, bool globalSearch, bool quoteMarker) {
     auto state = std::make_shared<State>();
-    state->pattern = quoteMarker ? replaceQuoteMarkers(pattern) : std::string(pattern);
+    state->pattern = quoteMarker ? expandQuoteMarker(pattern) : std::string(pattern);
     state->subject.assign(text);
     state->code = cachedPattern(state->pattern, matchCase, multiLine);
     if (!state->code) {

@@ -30,7 +30,39 @@ bool endsWithBlank(std::string_view text, std::size_t end, std::size_t& length) 
     return false;
 }
 
+// The white space trimWhiteSpace removes, as UTF-8.
+constexpr std::string_view kWhiteSpace[] = {" ",        "\t",           "\xE3\x80\x80",
+                                            "\xC2\xA0", "\xE2\x80\x8B", "\xEF\xBB\xBF"};
+
+std::size_t whiteSpaceAt(std::string_view text, std::size_t pos) {
+    for (const std::string_view space : kWhiteSpace) {
+        if (text.substr(pos, space.size()) == space) {
+            return space.size();
+        }
+    }
+    return 0;
+}
+
+std::size_t whiteSpaceBefore(std::string_view text, std::size_t end) {
+    for (const std::string_view space : kWhiteSpace) {
+        if (end >= space.size() && text.substr(end - space.size(), space.size()) == space) {
+            return space.size();
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+std::string trimWhiteSpace(std::string_view text) {
+    while (const std::size_t length = whiteSpaceAt(text, 0)) {
+        text.remove_prefix(length);
+    }
+    while (const std::size_t length = whiteSpaceBefore(text, text.size())) {
+        text.remove_suffix(length);
+    }
+    return std::string(text);
+}
 
 std::size_t decodeUtf8Character(std::string_view s, std::size_t pos, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
@@ -96,7 +128,7 @@ bool containsText(std::string_view text, std::string_view word) {
     return text.find(word) != std::string_view::npos;
 }
 
-std::string utf8ToLocalText(std::string_view bytes) {
+std::string toValidUtf8(std::string_view bytes) {
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos) {
         bytes = bytes.substr(0, nul);
@@ -116,6 +148,17 @@ std::string utf8ToLocalText(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code = 0;
+        const std::size_t length = decodeUtf8Character(utf8, pos, code);
+        units += length == 4 ? 2 : 1;
+        pos += length == 0 ? 1 : length;
+    }
+    return units;
 }
 
 bool isValidUtf8(std::string_view bytes) {

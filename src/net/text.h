@@ -13,6 +13,10 @@ inline constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";  // U+3000
 // Removes leading and trailing blanks.
 std::string trimBlanks(std::string_view text);
 
+// Removes leading and trailing white space as a typed waybill line may carry it: U+0020,
+// U+3000, tab, no-break space U+00A0, zero-width space U+200B and U+FEFF.
+std::string trimWhiteSpace(std::string_view text);
+
 // Removes every blank anywhere in the text.
 std::string removeBlanks(std::string_view text);
 
@@ -23,11 +27,21 @@ bool containsText(std::string_view text, std::string_view word);
 
 // Decodes bytes received from the network as UTF-8: the text ends at the first NUL,
 // and every byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
-std::string utf8ToLocalText(std::string_view bytes);
+std::string toValidUtf8(std::string_view bytes);
+
+// The former name of toValidUtf8, kept for callers not yet moved over.
+inline std::string utf8ToLocalText(std::string_view bytes) {
+    return toValidUtf8(bytes);
+}
 
 // Decodes the character starting at pos into code; returns its length in bytes, or 0 when
 // the bytes there are not a valid UTF-8 sequence (overlongs and surrogates included).
 std::size_t decodeUtf8Character(std::string_view bytes, std::size_t pos, char32_t& code);
+
+// UTF-16 code units of the text, as Qt and the .xls format count them: two for a
+// character beyond U+FFFF, one for every other character and one for each byte that
+// starts no valid sequence (it stands for U+FFFD).
+std::size_t utf16Length(std::string_view utf8);
 
 // True when the bytes are valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

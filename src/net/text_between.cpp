@@ -9,6 +9,8 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+}  // namespace
+
 std::string expandQuoteMarker(std::string_view marker) {
     std::string result;
     std::size_t pos = 0;
@@ -23,8 +25,6 @@ std::string expandQuoteMarker(std::string_view marker) {
         pos = hit + kQuoteMarker.size();
     }
 }
-
-}  // namespace
 
 std::string asciiLower(std::string_view text) {
     std::string result(text);

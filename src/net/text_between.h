@@ -10,6 +10,9 @@ namespace tarnelo {
 // In a marker, this text stands for a double quote, so markers can carry one.
 inline constexpr std::string_view kQuoteMarker = "#引号";
 
+// The text with every kQuoteMarker replaced by a double quote.
+std::string expandQuoteMarker(std::string_view text);
+
 // The text strictly between the first startMarker at or after startPosition (a byte
 // offset) and the first endMarker after it; empty when either marker is missing.
 // ignoreCase compares ASCII letters without regard to case; other characters exactly.

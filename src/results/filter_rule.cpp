@@ -37,11 +37,11 @@ std::optional<FilterRule> quickFilterRule(QuickFilterButton button) {
         case QuickFilterButton::ShowAll:
             return std::nullopt;
         case QuickFilterButton::SignedRecord:
-            return FilterRule{kColumnRecord, "已签收"};
+            return FilterRule{kColumnRemark, "已签收"};
         case QuickFilterButton::SignRecord:
             return FilterRule{kColumnRecord, "签收"};
         case QuickFilterButton::Delivering:
-            return FilterRule{kColumnState, "派件"};
+            return FilterRule{kColumnState, "派"};
         case QuickFilterButton::NotSigned:
             return FilterRule{kColumnRemark, "未签收"};
     }

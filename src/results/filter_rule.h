@@ -38,9 +38,9 @@ struct FilterRule {
 // The quick-filter radio buttons, left to right.
 enum class QuickFilterButton : int {
     ShowAll = 0,   // 显示全部
-    SignedRecord,  // 只显示已签收
+    SignedRecord,  // 只显示已签收 (remark 已签收, as the blue rows show)
     SignRecord,    // 只显示签收
-    Delivering,    // 只显示派件中
+    Delivering,    // 只显示派件中 (state 派件中 or 派送中, as the red rows show)
     NotSigned,     // 只显示所有未签收（崔单专用）
 };
 inline constexpr int kQuickFilterButtonCount = 5;

@@ -20,8 +20,18 @@ std::string waybillNumberClipboardText(const ResultRow& row);
 // row (nothing selected) gives the six separators alone.
 std::string wholeRowClipboardText(const ResultRow& row);
 
-// "所有单号查询完毕--共查询：" + count + "个快递单号"
+// The end of a run that went through every number: "所有单号查询完毕--共查询：41个快递单号",
+// followed by "（其中3个网络错误）" when some rows are network errors.
+std::string finishedSummary(int numberCount, int networkErrors);
+
+// The end of a stopped run: "已停止：完成 N / M 个快递单号".
+std::string stoppedSummary(int finished, int numberCount);
+
+// finishedSummary without network errors.
 std::string rowCountText(std::size_t count);
+
+// The status text when the carrier list could not be loaded.
+inline constexpr std::string_view kCarrierListFailedText = "快递公司列表加载失败，快递公司名称暂缺";
 
 // A selection in a text box, in UTF-16 code units as Qt's text cursors count them
 // (a character beyond U+FFFF takes two). length 0 means a bare caret at `start`.

@@ -7,6 +7,7 @@
 
 #include "engine/result_row.h"
 #include "results/compound_file.h"
+#include "results/disk_flush.h"
 #include "results/xls_workbook.h"
 
 namespace tarnelo {
@@ -105,7 +106,9 @@ ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>&
         written = false;
     }
     out.close();
-    if (!written || out.fail()) {
+    // On the disk before it takes the target's name, so the name never points at a file
+    // the system has not yet written.
+    if (!written || out.fail() || !flushFileToDisk(temporary)) {
         fs::remove(temporary, ec);
         return outcome(ExportStatus::WriteFailed);
     }
@@ -115,6 +118,7 @@ ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>&
         fs::remove(temporary, ec);
         return outcome(ExportStatus::CannotCreate);
     }
+    flushFolderToDisk(file.parent_path());
     return outcome(ExportStatus::Ok);
 }
 

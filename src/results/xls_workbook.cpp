@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/result_row.h"
+#include "net/text.h"
 
 namespace tarnelo {
 
@@ -43,50 +44,6 @@ constexpr std::size_t kRowsPerBlock = 32;
 constexpr std::size_t kColumns = 7;
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// Decodes one character at `i` and advances past it; an invalid byte yields U+FFFD and
-// advances by one.
-char32_t decodeUtf8(std::string_view s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        low = b0 == 0xE0 ? 0xA0 : 0x80;   // no overlongs
-        high = b0 == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        low = b0 == 0xF0 ? 0x90 : 0x80;
-        high = b0 == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) {
-        ++i;
-        return kReplacement;
-    }
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return kReplacement;
-        }
-    }
-    char32_t c = b0 & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) {
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return c;
-}
 
 void put8(std::string& out, std::uint8_t v) {
     out.push_back(static_cast<char>(v));
@@ -445,7 +402,12 @@ std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = decodeUtf8(utf8, i);
+        char32_t c = 0;
+        const std::size_t length = decodeUtf8Character(utf8, i, c);
+        if (length == 0) {
+            c = kReplacement;  // an invalid byte, skipped alone
+        }
+        i += length == 0 ? 1 : length;
         if (c >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -454,14 +416,6 @@ std::u16string toUtf16(std::string_view utf8) {
         }
     }
     return out;
-}
-
-std::size_t utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        units += decodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
-    }
-    return units;
 }
 
 std::string buildWorkbookStream(const std::vector<SheetRow>& rows,

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/text.h"  // utf16Length, the length of toUtf16
+
 namespace tarnelo {
 
 using SheetRow = std::array<std::string, 7>;
@@ -24,8 +26,6 @@ inline constexpr std::size_t kMaxBiffRecordData = 8224;
 
 // UTF-8 to UTF-16; every byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
-// Length of toUtf16(utf8), without building it.
-std::size_t utf16Length(std::string_view utf8);
 
 // Builds the Workbook stream. Every non-empty cell becomes a text cell (shared string);
 // an empty cell is a blank cell that keeps the Text format. `progress`, when set, is called

@@ -32,7 +32,7 @@ private:
 void QueryWorker::run(const QString& waybillText) {
     SignalSink sink(*this);
     try {
-        BatchRun(config_).run(waybillText.toStdString(), sink, cancel_);
+        BatchRun(config_, carriers_).run(waybillText.toStdString(), sink, cancel_);
     } catch (const std::exception&) {
         // The rows handed out so far stand; the window must return to idle regardless.
     }

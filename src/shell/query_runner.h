@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/carrier_list_cache.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 
@@ -36,6 +37,7 @@ signals:
 private:
     ServiceConfig config_;
     const std::atomic<bool>& cancel_;
+    CarrierListCache carriers_;  // loaded once, kept for the program's life
 };
 
 class QueryRunner : public QObject {

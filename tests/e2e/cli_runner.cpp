@@ -20,8 +20,15 @@ extern char** environ;
 
 namespace tarnelo::testing {
 
-CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input,
-                  const std::map<std::string, std::string>& environment) {
+namespace {
+
+struct SignalPlan {
+    int signal = 0;  // 0: none
+    std::string trigger;
+};
+
+CliOutcome runChild(const std::vector<std::string>& arguments, const std::string& input,
+                    const std::map<std::string, std::string>& environment, SignalPlan plan) {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
         throw std::runtime_error("pipe failed");
@@ -86,6 +93,10 @@ CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& 
                     (i == 0 ? outcome.out : outcome.err)
                         .append(buffer, static_cast<std::size_t>(n));
                 }
+                if (plan.signal != 0 && outcome.out.find(plan.trigger) != std::string::npos) {
+                    ::kill(pid, plan.signal);
+                    plan.signal = 0;
+                }
             }
         }
         if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -108,6 +119,18 @@ CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& 
     ::waitpid(pid, &status, 0);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+}  // namespace
+
+CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input,
+                  const std::map<std::string, std::string>& environment) {
+    return runChild(arguments, input, environment, {});
+}
+
+CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std::string& input,
+                           int signal, const std::string& trigger) {
+    return runChild(arguments, input, {}, {signal, trigger});
 }
 
 }  // namespace tarnelo::testing

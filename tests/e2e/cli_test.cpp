@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using tarnelo::testing::CliOutcome;
 using tarnelo::testing::runCli;
+using tarnelo::testing::runCliAndSignal;
 using tarnelo::testing::SimProcess;
 
 constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -132,7 +135,8 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
     auto sim = startSim();
     const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");  // no progress when standard error is not a terminal
+    // No progress when standard error is not a terminal; the summary goes there.
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：5个快递单号\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 5u);
 
@@ -144,7 +148,7 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
         }
         EXPECT_EQ(keys, (std::vector<std::string>{"seq", "number", "time", "carrier", "record",
                                                   "state", "remark", "colours", "carrierCode",
-                                                  "history", "reminders"}));
+                                                  "history", "reminders", "error"}));
     }
     const json red = "#FF0000", blue = "#0000FF";
 
@@ -164,9 +168,9 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
               json({"快递名称：圆通速递   快递单号：YT100\r\n"
                     "2026-03-02 09:30:00  【上海市】快件正在派件，派件员：李四\r\n"}));
 
-    // Two candidates: the second carrier's page is the row; the number shows as typed.
+    // Two candidates: the second carrier's page is the row; the number shows trimmed.
     EXPECT_EQ(rows[1]["seq"], "2");
-    EXPECT_EQ(rows[1]["number"], " TWO ");
+    EXPECT_EQ(rows[1]["number"], "TWO");
     EXPECT_EQ(rows[1]["carrier"], "中通快递");
     EXPECT_EQ(rows[1]["carrierCode"], "zhongtong");
     EXPECT_EQ(rows[1]["time"], "2026-03-03 12:45:10");
@@ -178,7 +182,7 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
     EXPECT_EQ(rows[2], json::parse(R"({"seq":"3","number":"NOPE","time":"","carrier":"",
         "record":"提示：该单号不存在或已过期","state":"查询失败","remark":"异常",
         "colours":[null,null,null,null,null,null,null],"carrierCode":"","history":[],
-        "reminders":[]})"));
+        "reminders":[],"error":null})"));
 
     EXPECT_EQ(rows[3]["number"], "A B&C");
     EXPECT_EQ(rows[3]["state"], "运输中");
@@ -234,21 +238,28 @@ TEST_F(CliTest, RequestSequenceAndHeadersSeenByTheService) {
                         }));
 }
 
-// A dropped connection or an error page is an empty answer (failure row); bytes that are not
-// UTF-8 become U+FFFD and the page still parses; the run goes on to the next number.
-TEST_F(CliTest, FaultsGiveFailureOrSaneRowsAndTheRunGoesOn) {
+// A dropped connection or an error page makes a network-error row naming the reason, and
+// the summary counts them; bytes that are not UTF-8 become U+FFFD and the page still
+// parses; the run goes on to the next number and exits 0.
+TEST_F(CliTest, FaultsGiveNetworkErrorOrSaneRowsAndTheRunGoesOn) {
     auto sim = startSim();
     const CliOutcome run =
         runCli(with(hosts(*sim), {"--format", "json"}), "DROP\nE500\nBADUTF\nYT100\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：4个快递单号（其中2个网络错误）\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 4u);
 
+    EXPECT_EQ(rows[0]["record"], "网络错误：连接中断");
     EXPECT_EQ(rows[0]["state"], "查询失败");
+    EXPECT_EQ(rows[0]["remark"], "异常");
+    EXPECT_EQ(rows[0]["error"], "连接中断");
     EXPECT_EQ(rows[0]["carrierCode"], "");
+    EXPECT_EQ(rows[1]["record"], "网络错误：服务器返回错误 HTTP 500");
     EXPECT_EQ(rows[1]["state"], "查询失败");
     EXPECT_EQ(rows[1]["carrierCode"], "yuantong");
     EXPECT_EQ(rows[1]["history"], json::array());
+    EXPECT_EQ(rows[2]["error"], nullptr);
 
     const std::string record = rows[2]["record"];
     EXPECT_TRUE(record.starts_with("\uFFFD\uFFFD")) << record;
@@ -260,7 +271,7 @@ TEST_F(CliTest, FaultsGiveFailureOrSaneRowsAndTheRunGoesOn) {
     EXPECT_EQ(rows[3]["carrier"], "圆通速递");
 }
 
-// Without a carrier list the rows still come, only without carrier names.
+// Without a carrier list the rows still come, only without carrier names, and the user is told.
 TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
     const fs::path scenario = writeFile("no_list.json", R"({"demo": false,
         "carriersFault": "drop",
@@ -273,6 +284,7 @@ TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
     EXPECT_EQ(rows[0]["carrier"], "");
     EXPECT_EQ(rows[0]["carrierCode"], "yuantong");
     EXPECT_EQ(rows[0]["state"], "已揽收");
+    EXPECT_EQ(lines(run.err).front(), "快递公司列表加载失败，快递公司名称暂缺");
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
@@ -305,7 +317,7 @@ TEST_F(CliTest, UnreadableFileExitsOne) {
 // breaks and backslashes inside cells escaped.
 TEST_F(CliTest, TsvEscapesCellsAndIsTheDefaultOnAPipe) {
     auto sim = startSim();
-    const CliOutcome run = runCli(hosts(*sim), "TAB\r\nX\rY\\Z\r\n");
+    const CliOutcome run = runCli(hosts(*sim), "TAB\r\nX\\Z\r\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 3u) << run.out;
@@ -315,18 +327,18 @@ TEST_F(CliTest, TsvEscapesCellsAndIsTheDefaultOnAPipe) {
     EXPECT_TRUE(out[1].starts_with("1\tTAB\t2026-03-06 06:06:06\t圆通速递\t备注\\t柜号 A\\\\12\t"))
         << out[1];
     EXPECT_EQ(std::count(out[1].begin(), out[1].end(), '\t'), 6);
-    EXPECT_EQ(out[2], "2\tX\\rY\\\\Z\t\t\t提示：该单号不存在或已过期\t查询失败\t异常");
+    EXPECT_EQ(out[2], "2\tX\\\\Z\t\t\t提示：该单号不存在或已过期\t查询失败\t异常");
 }
 
 // Columns line up by display width (Chinese characters take two columns); the summary
-// line ends the table. A byte-order mark does not become part of the first number.
+// line goes to standard error. A byte-order mark does not become part of the first number.
 TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
     auto sim = startSim();
     const fs::path input = writeFile("numbers.txt", "\xEF\xBB\xBFYT100\r\nNOPE\r\n");
     const CliOutcome run = runCli(with(hosts(*sim), {"--format", "table", input.string()}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto out = lines(run.out);
-    ASSERT_EQ(out.size(), 4u) << run.out;
+    ASSERT_EQ(out.size(), 3u) << run.out;
     EXPECT_TRUE(out[1].starts_with("1  ")) << out[1];
     EXPECT_NE(out[1].find("圆通速递"), std::string::npos) << out[1];
 
@@ -338,12 +350,12 @@ TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
     const std::size_t state = columnOf(out[0], "最后状态");
     EXPECT_EQ(columnOf(out[1], "派件中"), state);
     EXPECT_EQ(columnOf(out[2], "查询失败"), state);
-    EXPECT_EQ(out[3], "所有单号查询完毕--共查询：2个快递单号");
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号\n");
 
-    // Line breaks only: nothing is queried, the count is 0.
-    const CliOutcome empty = runCli(with(hosts(*sim), {"--format", "table", "-"}), "\r\n\r\n");
+    // Line breaks and white space only: nothing is queried, the count is 0.
+    const CliOutcome empty = runCli(with(hosts(*sim), {"--format", "table", "-"}), "\r\n \t\r\n");
     ASSERT_EQ(empty.exitCode, 0) << empty.err;
-    EXPECT_EQ(lines(empty.out).back(), "所有单号查询完毕--共查询：0个快递单号");
+    EXPECT_EQ(empty.err, "所有单号查询完毕--共查询：0个快递单号\n");
 }
 
 // Each host goes where its flag or variable says; flags win over the environment.
@@ -391,6 +403,61 @@ TEST_F(CliTest, HostsFromFlagsOrEnvironmentReachTheirOwnPorts) {
     }
 }
 
+// A signal stops the run after the request in flight: the rows so far are written (and
+// exported), the summary says how far it got, the exit status is 130.
+TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
+    const fs::path scenario = writeFile("slow.json", R"({"numbers": {
+        "SLOW1": {"latencyMs": 30000}, "SLOW2": {"latencyMs": 30000}}})");
+    auto sim = startSim({}, scenario.string());
+    const fs::path workbook = dir_ / "stopped.xls";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const auto started = std::chrono::steady_clock::now();
+        const CliOutcome run =
+            runCliAndSignal(with(hosts(*sim), {"--format", "json", "--export", workbook.string()}),
+                            "YT2185027564885\nSLOW1\nSLOW2\n", signal, "\n");
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(run.exitCode, 130) << signal << ": " << run.err;
+        const auto rows = jsonLines(run.out);
+        ASSERT_EQ(rows.size(), 1u) << signal;
+        EXPECT_EQ(rows[0]["number"], "YT2185027564885");
+        EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << signal;
+        EXPECT_TRUE(fs::exists(workbook)) << signal;
+        fs::remove(workbook);
+        EXPECT_LT(waited, std::chrono::seconds(20)) << "the slow request was waited out";
+    }
+}
+
+// Every request refused: each row is a network error and the summary counts them all.
+TEST_F(CliTest, UnreachableServiceGivesNetworkErrorRows) {
+    const std::string nowhere = "127.0.0.1:1";
+    const CliOutcome run = runCli({"--format", "json", "--main-host", nowhere, "--wechat-host",
+                                   nowhere, "--mobile-host", nowhere},
+                                  "A1\nA2\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row["record"], "网络错误：无法连接服务器");
+        EXPECT_EQ(row["error"], "无法连接服务器");
+    }
+    EXPECT_EQ(lines(run.err).back(), "所有单号查询完毕--共查询：2个快递单号（其中2个网络错误）");
+}
+
+// Table and TSV never pass control characters from the service to the terminal.
+TEST_F(CliTest, ControlCharactersFromTheServiceAreReplaced) {
+    const fs::path scenario = writeFile("controls.json", R"({"demo": false, "numbers": {
+        "CTL": {"pages": {"yuantong": {"events": [
+            ["2026-01-01", "01:00:00", "\u001b[2J已\u0007揽\u007f收\u009b"]]}}}}})");
+    auto sim = startSim({}, scenario.string());
+    for (const char* format : {"tsv", "table"}) {
+        const CliOutcome run = runCli(with(hosts(*sim), {"--format", format}), "CTL\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("\uFFFD[2J已\uFFFD揽\uFFFD收\uFFFD"), std::string::npos)
+            << format << ": " << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << format;
+    }
+}
+
 TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {
     auto sim = startSim();
     const fs::path workbook = dir_ / "结果.xls";
@@ -408,6 +475,43 @@ TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.err.find(nowhere.string()), std::string::npos) << failed.err;
     EXPECT_FALSE(fs::exists(nowhere));
+}
+
+// A target that cannot take the workbook, or more numbers than a workbook holds, is
+// refused before any request goes out.
+TEST_F(CliTest, ExportTargetIsCheckedBeforeTheFirstRequest) {
+    auto sim = startSim();
+    const fs::path folder = dir_ / "a folder.xls";
+    fs::create_directories(folder);
+    std::string many;
+    for (int i = 0; i < 65536; ++i) {
+        many += "N" + std::to_string(i) + "\n";
+    }
+    struct Case {
+        std::string target;
+        std::string input;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {folder.string(), "YT100\n", "it is a folder"},
+        {(dir_ / "ok.xls").string(), many, "at most 65535 rows"},
+    };
+    const fs::path locked = dir_ / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {  // permissions do not hold back root
+        cases.push_back({(locked / "out.xls").string(), "YT100\n", "not writable"});
+    }
+    for (const Case& c : cases) {
+        const CliOutcome run =
+            runCli(with(hosts(*sim), {"--format", "json", "--export", c.target}), c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.target;
+        EXPECT_EQ(run.out, "") << c.target;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_TRUE(requestLog().empty());
+    EXPECT_TRUE(fs::is_empty(locked));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ Answer get(int port, const std::string& target) {
 std::vector<std::string> detectedCodes(int port, const std::string& number) {
     const auto answer = ask(port, "POST", "/autonumber/auto?num=" + percentEncode(number));
     RegexObject regex;
-    regex.search(kDetectPattern, utf8ToLocalText(answer.body));
+    regex.search(kDetectPattern, toValidUtf8(answer.body));
     std::vector<std::string> codes;
     for (int i = 1; i <= regex.matchCount(); ++i) {
         codes.push_back(regex.subMatchText(i, 1));
@@ -154,7 +154,7 @@ std::vector<std::string> detectedCodes(int port, const std::string& number) {
 
 std::vector<EventMatch> detailEvents(const std::string& pageText) {
     RegexObject regex;
-    regex.search(kDetailPattern, utf8ToLocalText(pageText));
+    regex.search(kDetailPattern, toValidUtf8(pageText));
     std::vector<EventMatch> events;
     for (int i = 1; i <= regex.matchCount(); ++i) {
         events.push_back(
@@ -294,7 +294,7 @@ TEST_F(DemoServiceTest, CarrierListFitsThePattern) {
     ASSERT_EQ(answer.status, 200);
     EXPECT_TRUE(answer.headerHas("Content-Type: text/html; charset=utf-8\r\n"));
     RegexObject regex;
-    regex.search(kCarrierListPattern, utf8ToLocalText(answer.body));
+    regex.search(kCarrierListPattern, toValidUtf8(answer.body));
     ASSERT_GE(regex.matchCount(), 20);
     std::set<std::pair<std::string, std::string>> entries;
     for (int i = 1; i <= regex.matchCount(); ++i) {

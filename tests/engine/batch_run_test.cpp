@@ -16,7 +16,9 @@ namespace {
 
 using testing::enginePage;
 
-TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksKeepingPiecesAsTyped) {
+// A number is its line without surrounding white space; "\r\n", "\n" and a lone "\r"
+// end lines; a line of white space alone is no number.
+TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksAndTrimsWhiteSpace) {
     struct Case {
         const char* text;
         std::vector<std::string> numbers;
@@ -24,13 +26,16 @@ TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksKeepingPiecesAsTyped) {
     const Case cases[] = {
         {"A\r\n\r\nB", {"A", "B"}},
         {"A\nB\r\nC\n", {"A", "B", "C"}},
-        {" 123 \r\n", {" 123 "}},
+        {" 123 \r\n", {"123"}},
         {"X\r\nX", {"X", "X"}},
-        {"   \r\n\xE3\x80\x80", {"   ", "\xE3\x80\x80"}},
+        {"   \r\n\xE3\x80\x80\n\t\n\xC2\xA0", {}},
         {"\r\n\r\n\n", {}},
         {"", {}},
-        {"A\rB\r\r\n", {"A\rB\r"}},  // only "\r\n" and "\n" break
-        {"\tA", {"\tA"}},
+        {"A\rB\r\r\n", {"A", "B"}},
+        {"\tA", {"A"}},
+        // no-break space, zero-width space and a byte-order mark around the number
+        {"\xC2\xA0\xE2\x80\x8BYT1\xEF\xBB\xBF\xE3\x80\x80\t", {"YT1"}},
+        {"A B\t1", {"A B\t1"}},  // white space inside stays
     };
     for (const Case& c : cases) {
         EXPECT_EQ(splitWaybillNumbers(c.text), c.numbers) << "input: " << c.text;
@@ -41,6 +46,9 @@ TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksKeepingPiecesAsTyped) {
 class FakeService {
 public:
     void answer(const std::string& url, std::string body) { pages_[url] = std::move(body); }
+    void fail(const std::string& url, HttpErrorKind kind, int status = 0) {
+        failures_[url] = {kind, status};
+    }
 
     // The carrier list waits until this many other requests have come in, or a second.
     void holdCarrierListUntil(std::size_t requests) { holdUntil_ = requests; }
@@ -51,7 +59,7 @@ public:
         if (carrierList && holdUntil_ > 0) {
             changed_.wait_for(lock, std::chrono::seconds(1), [&] { return others_ >= holdUntil_; });
         }
-        log_.push_back((request.method == 1 ? "POST " : "GET ") + request.url);
+        log_.push_back((request.method == HttpMethod::Post ? "POST " : "GET ") + request.url);
         if (carrierList) {
             carrierListAnswered_ = true;
         } else {
@@ -64,6 +72,10 @@ public:
         HttpResponse response;
         if (const auto page = pages_.find(request.url); page != pages_.end()) {
             response.body = page->second;
+        }
+        if (const auto failure = failures_.find(request.url); failure != failures_.end()) {
+            response.error = failure->second.first;
+            response.status = failure->second.second;
         }
         return response;
     }
@@ -83,6 +95,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, std::string> pages_;
+    std::map<std::string, std::pair<HttpErrorKind, int>> failures_;
     std::vector<std::string> log_;
     std::function<void(const HttpRequest&)> onRequest_;
     std::size_t holdUntil_ = 0;
@@ -107,6 +120,10 @@ public:
         carrierListBeforeRow.push_back(service_.carrierListAnswered());
     }
     void runFinished(int count) override { events.push_back("finish " + std::to_string(count)); }
+    void runStopped(int finished, int count) override {
+        events.push_back("stopped " + std::to_string(finished) + " of " + std::to_string(count));
+    }
+    void carrierListFailed() override { events.push_back("no carrier list"); }
 
     std::vector<std::string> events;
     std::vector<ResultRow> rows;
@@ -128,7 +145,8 @@ protected:
 
     void run(std::string_view text) {
         std::shared_ptr<FakeService> service = service_;
-        BatchRun batch(config_, [service](const HttpRequest& r) { return service->handle(r); });
+        BatchRun batch(config_, carriers_,
+                       [service](const HttpRequest& r) { return service->handle(r); });
         batch.run(text, sink_, cancel_);
     }
 
@@ -144,6 +162,7 @@ protected:
     }
 
     ServiceConfig config_;
+    CarrierListCache carriers_;
     std::shared_ptr<FakeService> service_ = std::make_shared<FakeService>();
     RecordingSink sink_{*service_};
     std::atomic<bool> cancel_{false};
@@ -154,7 +173,7 @@ const char* const kDetailOneEvent =
     R"(</span><span class="c"></span><span class="d"></span></span><span class="e">韵达已揽收</span>)";
 
 // Per number one POST with the trimmed number, then one GET per candidate; the last
-// candidate's page makes the row, numbers are shown as typed, failures don't stop the run.
+// candidate's page makes the row, rows show the trimmed number, failures don't stop the run.
 TEST_F(BatchRunTest, QueriesEachNumberAndBuildsItsRow) {
     service_->answer("http://main:1/autonumber/auto?num=7312", enginePage("detect_one.json"));
     service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=7312",
@@ -175,9 +194,9 @@ TEST_F(BatchRunTest, QueriesEachNumberAndBuildsItsRow) {
                               "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=B%201",
                           }));
     EXPECT_EQ(carrierListRequests(), 1);
-    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 3", "number 1 A", "row 1",
-                                                      "number 2  7312\xE3\x80\x80", "row 2",
-                                                      "number 3 B 1", "row 3", "finish 3"}));
+    EXPECT_EQ(sink_.events,
+              (std::vector<std::string>{"start 3", "number 1 A", "row 1", "number 2 7312", "row 2",
+                                        "number 3 B 1", "row 3", "finish 3"}));
 
     ASSERT_EQ(sink_.rows.size(), 3u);
     const ResultRow& failure = sink_.rows[0];
@@ -189,7 +208,7 @@ TEST_F(BatchRunTest, QueriesEachNumberAndBuildsItsRow) {
 
     const ResultRow& success = sink_.rows[1];
     EXPECT_EQ(success.cells[kColumnSeq], "2");
-    EXPECT_EQ(success.cells[kColumnNumber], " 7312\xE3\x80\x80");
+    EXPECT_EQ(success.cells[kColumnNumber], "7312");
     EXPECT_EQ(success.cells[kColumnTime], "2024-05-02 15:02:11");
     EXPECT_EQ(success.cells[kColumnCarrier], "中通快递");
     EXPECT_EQ(success.cells[kColumnRecord], "快件已签收，签收人：本人签收 &amp; 感谢使用");
@@ -237,8 +256,9 @@ TEST_F(BatchRunTest, CarrierListLoadsConcurrentlyButBeforeFirstRow) {
     EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "中通快递");
 }
 
-// Without a carrier list the rows come anyway, with an empty carrier column; a run
-// without numbers still ends normally.
+// Without a carrier list the rows come anyway, with an empty carrier column, and the sink
+// hears of it before the first row; the next run asks again. A run without numbers still
+// ends normally.
 TEST_F(BatchRunTest, MissingCarrierListOrNumbersStillEndTheRun) {
     service_->answer("http://mobile:3/all/", "");
     service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
@@ -249,9 +269,12 @@ TEST_F(BatchRunTest, MissingCarrierListOrNumbersStillEndTheRun) {
     EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "");
     EXPECT_EQ(sink_.rows[0].cells[kColumnState], "已签收");
 
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 1", "number 1 1", "no carrier list",
+                                                      "row 1", "finish 1"}));
+
     sink_.events.clear();
     run("\r\n\r\n");
-    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 0", "finish 0"}));
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 0", "no carrier list", "finish 0"}));
     EXPECT_EQ(queryLog().size(), 2u);  // still only the first run's POST and GET
     EXPECT_EQ(carrierListRequests(), 2);
 }
@@ -267,7 +290,95 @@ TEST_F(BatchRunTest, CancelStopsBeforeTheNextRequest) {
     });
     run("1\n2");
     EXPECT_EQ(queryLog(), (std::vector<std::string>{"POST http://main:1/autonumber/auto?num=1"}));
-    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 2", "number 1 1"}));
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 2", "number 1 1", "stopped 0 of 2"}));
+}
+
+// A request that gives up because the run was stopped ends the run at once: the rows before
+// it stay, its own number gets no row, no further request goes out.
+TEST_F(BatchRunTest, StoppedRunKeepsFinishedRowsAndSaysHowFarItGot) {
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=1",
+                     enginePage("detail_five.html"));
+    service_->fail("http://main:1/autonumber/auto?num=2", HttpErrorKind::Cancelled);
+    run("1\n2\n3");
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{"start 3", "number 1 1", "row 1",
+                                                      "number 2 2", "stopped 1 of 3"}));
+    EXPECT_EQ(queryLog().size(), 3u);
+}
+
+// A failed detection or a failed last detail request is a network-error row with the
+// reason; a failed earlier candidate does not matter; no detail request follows a failed
+// detection.
+TEST_F(BatchRunTest, FailedRequestsGiveNetworkErrorRows) {
+    service_->fail("http://main:1/autonumber/auto?num=1", HttpErrorKind::CouldNotConnect);
+    service_->answer("http://main:1/autonumber/auto?num=2", enginePage("detect_one.json"));
+    service_->fail("http://wechat:2/queryDetail.php?com=zhongtong&nu=2", HttpErrorKind::HttpStatus,
+                   500);
+    service_->answer("http://main:1/autonumber/auto?num=3", enginePage("detect_two.json"));
+    service_->fail("http://wechat:2/queryDetail.php?com=yunda&nu=3", HttpErrorKind::TimedOut);
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=3",
+                     enginePage("detail_five.html"));
+    // An error status with a page that would parse is still an error.
+    service_->answer("http://main:1/autonumber/auto?num=4", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=4",
+                     enginePage("detail_five.html"));
+    service_->fail("http://wechat:2/queryDetail.php?com=zhongtong&nu=4", HttpErrorKind::HttpStatus,
+                   404);
+    run("1\n2\n3\n4");
+
+    EXPECT_EQ(queryLog(), (std::vector<std::string>{
+                              "POST http://main:1/autonumber/auto?num=1",
+                              "POST http://main:1/autonumber/auto?num=2",
+                              "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=2",
+                              "POST http://main:1/autonumber/auto?num=3",
+                              "GET http://wechat:2/queryDetail.php?com=yunda&nu=3",
+                              "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=3",
+                              "POST http://main:1/autonumber/auto?num=4",
+                              "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=4",
+                          }));
+    ASSERT_EQ(sink_.rows.size(), 4u);
+    EXPECT_EQ(sink_.rows[0].cells,
+              (std::array<std::string, kColumnCount>{"1", "1", "", "", "网络错误：无法连接服务器",
+                                                     kFailureState, kFailureRemark}));
+    EXPECT_EQ(sink_.rows[0].networkError, "无法连接服务器");
+    EXPECT_EQ(sink_.rows[0].colours, (std::array<std::optional<Rgb>, kColumnCount>{}));
+    EXPECT_EQ(sink_.rows[1].cells[kColumnRecord], "网络错误：服务器返回错误 HTTP 500");
+    EXPECT_EQ(sink_.rows[1].cells[kColumnCarrier], "");
+    EXPECT_EQ(sink_.rows[2].networkError, "");
+    EXPECT_EQ(sink_.rows[2].cells[kColumnState], "已签收");
+    EXPECT_EQ(sink_.rows[3].cells[kColumnRecord], "网络错误：服务器返回错误 HTTP 404");
+    EXPECT_TRUE(sink_.rows[3].history.empty());
+}
+
+// A detection answer naming seven candidates: the first five pages are asked for, the
+// fifth makes the row.
+TEST_F(BatchRunTest, AtMostFiveCandidatesAreRequested) {
+    std::string detection;
+    for (const char* code : {"c1", "c2", "c3", "c4", "zhongtong", "c6", "c7"}) {
+        detection += std::string(R"([{"comCode":")") + code + R"(","lengthPre":1}])";
+    }
+    service_->answer("http://main:1/autonumber/auto?num=8", detection);
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=8",
+                     enginePage("detail_five.html"));
+    run("8");
+    const auto log = queryLog();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.back(), "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=8");
+    ASSERT_EQ(sink_.rows.size(), 1u);
+    EXPECT_EQ(sink_.rows[0].carrierCode, "zhongtong");
+    EXPECT_EQ(sink_.rows[0].cells[kColumnCarrier], "中通快递");
+}
+
+// Once loaded, the carrier list is kept in the caller's cache: later runs do not ask again.
+TEST_F(BatchRunTest, LoadedCarrierListIsKeptForLaterRuns) {
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=1",
+                     enginePage("detail_five.html"));
+    run("1");
+    run("1");
+    EXPECT_EQ(carrierListRequests(), 1);
+    ASSERT_EQ(sink_.rows.size(), 2u);
+    EXPECT_EQ(sink_.rows[1].cells[kColumnCarrier], "中通快递");
 }
 
 }  // namespace

@@ -61,16 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"快件已到达【杭州西湖站点】", "运输中", "未签收", ".......", 0},
         StateCase{"快件已到达杭州中转部,即将送往北京站点", "运输中", "未签收", ".......", 0},
         StateCase{"快件已到达杭州中转部", "已到达", "未签收", ".......", 0},
-        // 配送员 (14) beats 完成配送 (15).
-        StateCase{"配送员王五已完成配送", "派件中", "未签收", ".......", 0},
+        // 配送员 (14) beats 完成配送 (15); out for delivery, so red and reminded.
+        StateCase{"配送员王五已完成配送", "派件中", "未签收", "rrrrrr.", 1},
         // 完成配送 alone marks the row delivered, and the signed test leaves it so.
-        StateCase{"您的快件已完成配送", "已签收", "已签收", "bbbbbb.", 0},
-        // Out for delivery: 派件 and 派送 each raise a reminder.
+        StateCase{"您的快件已完成配送", "已签收", "已签收", "bbbbbbb", 0},
+        // Out for delivery: one reminder, however many of 派件 and 派送 the record holds.
         StateCase{"快递员正在派件", "派件中", "未签收", "rrrrrr.", 1},
-        StateCase{"快件正在派件，派送员：李四", "派送中", "未签收", "rrrrrr.", 2},
+        StateCase{"快件正在派件，派送员：李四", "派送中", "未签收", "rrrrrr.", 1},
         StateCase{"快件已到达北京，派送员：李四", "派送中", "未签收", "rrrrrr.", 1},
-        // A delivery followed by signing: the signed colour replaces the red one.
-        StateCase{"派送员已投递并签收", "已签收", "已签收", "bbbbbbb", 1},
+        // Found by the keyword table (指定), still out for delivery: red and reminded.
+        StateCase{"快件已放至指定地点，请及时取件", "派件中", "未签收", "rrrrrr.", 1},
+        // A delivery followed by signing: signed, blue, no reminder.
+        StateCase{"派送员已投递并签收", "已签收", "已签收", "bbbbbbb", 0},
         // 发往 stops test b, nothing else applies.
         StateCase{"快件已从杭州发往北京", "运输中", "未签收", ".......", 0},
         StateCase{"快件已从杭州发往北京，已签收", "已签收", "已签收", "bbbbbbb", 0},
@@ -79,14 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"已由前台代签收", "已签收", "已签收", "bbbbbbb", 0},
         StateCase{"已放入速递易", "已签收", "已签收", "bbbbbbb", 0},
         StateCase{"快件已拍照签收", "已签收", "已签收", "bbbbbbb", 0},
-        // A failed signing is never signed, though it holds 由 and 签收.
+        // A failed signing is never signed, though it holds 由 and 签收, or even 已签收.
         StateCase{"由于收件人地址不详，签收失败", "签收失败", "未签收", ".......", 0},
         StateCase{"快件失败签收，请联系快递员", "签收失败", "未签收", ".......", 0},
+        StateCase{"签收失败，原因：收件人称已签收过其他包裹，拒收", "签收失败", "未签收", ".......",
+                  0},
+        StateCase{"失败签收：收件人已签收其他快件，派件员将再次派件", "派件中", "未签收", "rrrrrr.",
+                  1},
         // Picked up.
         StateCase{"快递员已收件", "已收件", "未签收", "vvvvvv.", 0},
         StateCase{"顺丰速运 已揽收", "已揽收", "未签收", "vvvvvv.", 0},
-        // Held at the depot overrides a signing but keeps its colours.
-        StateCase{"快件在驿站滞留，已由本人签收", "留仓", "未签收", "bbbbbbb", 0},
+        // Held at the depot overrides a signing, and so does its colour.
+        StateCase{"快件在驿站滞留，已由本人签收", "留仓", "未签收", ".......", 0},
         StateCase{"快件留仓", "留仓", "未签收", ".......", 0},
         // Nothing places it: empty state, the remark is always written.
         StateCase{"包裹正在处理中", "", "未签收", ".......", 0},

@@ -22,17 +22,17 @@ TEST(TrackingProtocolTest, RequestsGoToTheirHostsWithFixedPaths) {
 
     const HttpRequest list = carrierListRequest(config);
     EXPECT_EQ(list.url, "http://m.test/all/");
-    EXPECT_EQ(list.method, 0);
+    EXPECT_EQ(list.method, HttpMethod::Get);
 
     const HttpRequest detect = detectionRequest(config, "7312");
     EXPECT_EQ(detect.url, "http://main.test:8001/autonumber/auto?num=7312");
-    EXPECT_EQ(detect.method, 1);
+    EXPECT_EQ(detect.method, HttpMethod::Post);
     EXPECT_TRUE(detect.postText.empty());
     EXPECT_TRUE(detect.postBytes.empty());
 
     const HttpRequest detail = detailRequest(config, "zhongtong", "7312");
     EXPECT_EQ(detail.url, "http://wechat.test:8002/queryDetail.php?com=zhongtong&nu=7312");
-    EXPECT_EQ(detail.method, 0);
+    EXPECT_EQ(detail.method, HttpMethod::Get);
     // Nothing beyond address and method: no cookies, headers, proxy.
     EXPECT_FALSE(detail.cookies.has_value());
     EXPECT_TRUE(detail.extraHeaders.empty());

@@ -56,7 +56,7 @@ HttpRequest requestFor(std::string url) {
 
 HttpRequest postTo(std::string url) {
     HttpRequest request = requestFor(std::move(url));
-    request.method = 1;
+    request.method = HttpMethod::Post;
     return request;
 }
 
@@ -114,12 +114,13 @@ TEST(HttpFetchWire, GetAndEmptyPostCarryExactlyTheComposedBlock) {
                                "Content-Length: 0\r\n\r\n");
 }
 
-TEST(HttpFetchWire, MethodOutsideTheKnownThreeIsGet) {
+TEST(HttpFetchWire, EachMethodSendsItsVerb) {
     struct Case {
-        int method;
+        HttpMethod method;
         std::string verb;
     };
-    const std::vector<Case> cases = {{-1, "GET"}, {0, "GET"}, {1, "POST"}, {2, "HEAD"}, {5, "GET"}};
+    const std::vector<Case> cases = {
+        {HttpMethod::Get, "GET"}, {HttpMethod::Post, "POST"}, {HttpMethod::Head, "HEAD"}};
     LoopbackServer server = answeringWith(httpAnswer("HTTP/1.1 200 OK", "", ""));
     for (const Case& c : cases) {
         HttpRequest request = requestFor(server.url("/m"));
@@ -129,8 +130,7 @@ TEST(HttpFetchWire, MethodOutsideTheKnownThreeIsGet) {
     const std::vector<std::string> requests = server.requests();
     ASSERT_EQ(requests.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(requestLine(requests[i]), cases[i].verb + " /m HTTP/1.1")
-            << "method " << cases[i].method;
+        EXPECT_EQ(requestLine(requests[i]), cases[i].verb + " /m HTTP/1.1");
     }
 }
 
@@ -221,7 +221,7 @@ TEST(HttpFetchWire, AddressIsSplitIntoConnectionAndRequestTarget) {
 // POST and HEAD send postBytes, else postText, as they are; a HEAD answer has no body to wait for.
 TEST(HttpFetchWire, BodiesGoOutAsGiven) {
     struct Case {
-        int method;
+        HttpMethod method;
         std::string postText;
         std::string postBytes;
         std::string expectedLine;
@@ -229,10 +229,10 @@ TEST(HttpFetchWire, BodiesGoOutAsGiven) {
     };
     const std::string binary("raw\0bytes%", 10);
     const std::vector<Case> cases = {
-        {1, "a=1&b=%E4", "", "POST /b HTTP/1.1", "a=1&b=%E4"},
-        {1, "ignored", binary, "POST /b HTTP/1.1", binary},
-        {2, "x=1", "", "HEAD /b HTTP/1.1", "x=1"},
-        {0, "not sent", "", "GET /b HTTP/1.1", ""},
+        {HttpMethod::Post, "a=1&b=%E4", "", "POST /b HTTP/1.1", "a=1&b=%E4"},
+        {HttpMethod::Post, "ignored", binary, "POST /b HTTP/1.1", binary},
+        {HttpMethod::Head, "x=1", "", "HEAD /b HTTP/1.1", "x=1"},
+        {HttpMethod::Get, "not sent", "", "GET /b HTTP/1.1", ""},
     };
     // The HEAD answer announces a body it does not send, as HEAD answers do.
     LoopbackServer server([](const std::string& raw) {
@@ -255,7 +255,7 @@ TEST(HttpFetchWire, BodiesGoOutAsGiven) {
                 ::testing::Contains("Content-Length: " + std::to_string(c.expectedBody.size())));
         }
         EXPECT_THAT(headerLines(raw), Not(::testing::Contains(StartsWith("Expect"))));
-        EXPECT_EQ(response.body, c.method == 2 ? "" : "done");
+        EXPECT_EQ(response.body, c.method == HttpMethod::Head ? "" : "done");
         EXPECT_TRUE(response.headers.has_value());
     }
 }

@@ -72,8 +72,29 @@ TEST(TextTest, Utf8ToLocalTextReplacesInvalidBytesAndCutsAtNul) {
     };
     for (const auto& [bytes, text] : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes));
-        EXPECT_EQ(utf8ToLocalText(bytes), text);
-        EXPECT_TRUE(isValidUtf8(utf8ToLocalText(bytes)));
+        EXPECT_EQ(toValidUtf8(bytes), text);
+        EXPECT_TRUE(isValidUtf8(toValidUtf8(bytes)));
+    }
+}
+
+// UTF-16 units as Qt and the workbook count them: a character beyond U+FFFF takes two,
+// a byte that starts no valid sequence one (the U+FFFD it stands for).
+TEST(TextTest, Utf16LengthCountsUnits) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"", 0},
+        {"YT1", 3},
+        {"快递", 2},
+        {"\xF0\x9F\x98\x80"
+         "a",
+         3},
+        {"a\xFF"
+         "b",
+         3},
+        {"\xE5\xBF", 2},
+        {"\xED\xA0\x80", 3},
+    };
+    for (const auto& [text, units] : cases) {
+        EXPECT_EQ(utf16Length(text), units) << testing::PrintToString(text);
     }
 }
 

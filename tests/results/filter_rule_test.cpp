@@ -41,7 +41,7 @@ std::vector<ResultRow> fullList() {
     return {
         makeRow("1", "【北京市】已签收，签收人：本人签收", "已签收", "已签收"),
         makeRow("2", "【北京市】快递员正在为您派件", "派件中", "未签收"),
-        makeRow("3", "【北京市】由于电话无人接听，签收失败", "签收失败", "未签收"),
+        makeRow("3", "【北京市】签收失败，收件人称已签收过其他包裹", "签收失败", "未签收"),
         makeRow("4", "【上海市】快件已到达上海转运中心", "派送中", "未签收"),
         failureRow("5"),
         makeRow("6", "【广州市】快件已从广州发往北京，派件员待分配", "运输中", "未签收"),
@@ -88,13 +88,14 @@ TEST_P(QuickFilterTest, PassesRowsContainingTheWordInItsColumn) {
 INSTANTIATE_TEST_SUITE_P(
     EveryFilterButton, QuickFilterTest,
     ::testing::Values(
-        // "已签收" in the last record: the delegate signature "代签收" does not count.
-        QuickFilterCase{QuickFilterButton::SignedRecord, {"1"}},
+        // "已签收" in the remark, as the blue rows show: a delegate signature "代签收"
+        // counts, a record merely mentioning 已签收 under another remark does not.
+        QuickFilterCase{QuickFilterButton::SignedRecord, {"1", "7"}},
         // "签收" anywhere in the last record, failed deliveries included.
         QuickFilterCase{QuickFilterButton::SignRecord, {"1", "3", "7"}},
-        // "派件" in the state column: "派件中" passes, "派送中" does not, and a record
-        // mentioning 派件 under another state does not either.
-        QuickFilterCase{QuickFilterButton::Delivering, {"2"}},
+        // "派" in the state column: "派件中" and "派送中" pass, a record mentioning 派件
+        // under another state does not.
+        QuickFilterCase{QuickFilterButton::Delivering, {"2", "4"}},
         // "未签收" in the remark: neither "已签收" nor the failure remark "异常".
         QuickFilterCase{QuickFilterButton::NotSigned, {"2", "3", "4", "6", "8"}}),
     quickFilterCaseName);
@@ -102,9 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QuickFilterRule, ShowAllHasNoRuleAndTheOthersTestTheirColumn) {
     EXPECT_EQ(quickFilterRule(QuickFilterButton::ShowAll), std::nullopt);
     EXPECT_EQ(quickFilterRule(QuickFilterButton::SignedRecord),
-              (FilterRule{kColumnRecord, "已签收"}));
+              (FilterRule{kColumnRemark, "已签收"}));
     EXPECT_EQ(quickFilterRule(QuickFilterButton::SignRecord), (FilterRule{kColumnRecord, "签收"}));
-    EXPECT_EQ(quickFilterRule(QuickFilterButton::Delivering), (FilterRule{kColumnState, "派件"}));
+    EXPECT_EQ(quickFilterRule(QuickFilterButton::Delivering), (FilterRule{kColumnState, "派"}));
     EXPECT_EQ(quickFilterRule(QuickFilterButton::NotSigned), (FilterRule{kColumnRemark, "未签收"}));
 }
 

@@ -43,6 +43,15 @@ TEST(ClipboardTexts, EmptyRowGivesEmptyNumberAndSixSeparators) {
               "\xE2\x80\x94\xE2\x80\x94\xE2\x80\x94");
 }
 
+// The end sentence names network errors only when there are some; a stopped run says how far it
+// got.
+TEST(RunSummary, FinishedAndStoppedSentences) {
+    EXPECT_EQ(finishedSummary(41, 0), "所有单号查询完毕--共查询：41个快递单号");
+    EXPECT_EQ(finishedSummary(41, 3), "所有单号查询完毕--共查询：41个快递单号（其中3个网络错误）");
+    EXPECT_EQ(stoppedSummary(7, 41), "已停止：完成 7 / 41 个快递单号");
+    EXPECT_EQ(stoppedSummary(0, 0), "已停止：完成 0 / 0 个快递单号");
+}
+
 TEST(RowCountText, NamesTheCount) {
     EXPECT_EQ(rowCountText(0), "所有单号查询完毕--共查询：0个快递单号");
     EXPECT_EQ(rowCountText(2), "所有单号查询完毕--共查询：2个快递单号");

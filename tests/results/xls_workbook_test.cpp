@@ -171,7 +171,7 @@ std::vector<ExportRow> awkwardRows() {
 
 // What a reader shows for a cell: invalid UTF-8 bytes come back as U+FFFD.
 std::string shownText(const std::string& cell) {
-    return utf8ToLocalText(cell);
+    return toValidUtf8(cell);
 }
 
 // Splits CSV as LibreOffice writes it: "," between fields, '"' around fields that need it,
