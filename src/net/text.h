@@ -29,6 +29,9 @@ std::string utf8ToLocalText(std::string_view bytes);
 // the bytes there are not a valid UTF-8 sequence (overlongs and surrogates included).
 std::size_t decodeUtf8Character(std::string_view bytes, std::size_t pos, char32_t& code);
 
+// Appends the UTF-8 bytes of a Unicode scalar value.
+void appendUtf8(std::string& out, char32_t code);
+
 // True when the bytes are valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 

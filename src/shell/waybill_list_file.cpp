@@ -8,7 +8,8 @@
 #include <QStandardPaths>
 #include <string_view>
 
-#include "net/gbk_codec.h"
+#include "net/gb18030_codec.h"
+#include "net/list_text.h"
 #include "shell/waybill_input.h"
 
 namespace tarnelo {
@@ -34,11 +35,8 @@ QString WaybillListFile::load() const {
         return {};
     }
     const QByteArray bytes = file.readAll();
-    std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (const auto zero = content.find('\0'); zero != std::string_view::npos) {
-        content = content.substr(0, zero);
-    }
-    return toBoxLineBreaks(QString::fromStdString(decodeWaybillListBytes(content)));
+    const std::string_view content(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return toBoxLineBreaks(QString::fromStdString(decodeListText(content).text));
 }
 
 bool WaybillListFile::save(const QString& boxText, QString* error) const {

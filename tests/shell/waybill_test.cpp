@@ -104,20 +104,28 @@ private slots:
         QCOMPARE(file.load(), text);
     }
 
-    void loadAcceptsUtf8AndStopsAtZero_data() {
+    void loadDecodesTheList_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF快递\r\n123") << "快递\n123";
-        QTest::newRow("utf-8 without BOM") << QByteArray("单号\r\n456") << "单号\n456";
+        // Valid UTF-8 that is no valid GB18030.
+        QTest::newRow("utf-8 without BOM") << QByteArray("快递\r\n456") << "快递\n456";
+        // GBK that happens to be valid UTF-8 too.
+        QTest::newRow("gbk 圆通") << QByteArray("\xD4\xB2\xCD\xA8") << "圆通";
         QTest::newRow("gbk") << QByteArray("\xB5\xA5\xBA\xC5\r\n789") << "单号\n789";
-        QTest::newRow("zero byte ends the text") << QByteArray(
-                                                        "123\r\n\0"
-                                                        "456",
-                                                        9)
-                                                 << "123\n";
+        QTest::newRow("utf-16 LE with BOM") << QByteArray(
+                                                   "\xFF\xFE\x06\x57\x1A\x90\r\0\n\0"
+                                                   "1\0",
+                                                   12)
+                                            << "圆通\n1";
+        QTest::newRow("utf-16 BE with BOM") << QByteArray(
+                                                   "\xFE\xFF\x57\x06\x90\x1A\0\r\0\n\0"
+                                                   "1",
+                                                   12)
+                                            << "圆通\n1";
         QTest::newRow("lone line feeds") << QByteArray("1\n2") << "1\n2";
     }
-    void loadAcceptsUtf8AndStopsAtZero() {
+    void loadDecodesTheList() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QTemporaryDir dir;
