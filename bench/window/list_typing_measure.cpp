@@ -123,6 +123,12 @@ void measure(int lines, int keys) {
                 loadMs);
     std::printf("keystroke on the window thread: median %.2f ms, longest %.2f ms\n", median(keyMs),
                 *std::max_element(keyMs.begin(), keyMs.end()));
+    QElapsedTimer reading;
+    reading.start();
+    const qsizetype textSize = window.waybillText().size();
+    std::printf("reading the box's text (%lld characters) on the window thread: %.1f ms\n",
+                static_cast<long long>(textSize),
+                static_cast<double>(reading.nsecsElapsed()) / 1e6);
     std::printf("while saving: longest heartbeat gap %.1f ms (10 ms timer)\n", longestGap);
     if (savedAfterMs >= 0) {
         std::printf("on disk %.0f ms after the last key (500 ms of it is the wait)\n",
