@@ -125,10 +125,11 @@ void measure(int lines, int keys) {
                 *std::max_element(keyMs.begin(), keyMs.end()));
     QElapsedTimer reading;
     reading.start();
-    const qsizetype textSize = window.waybillText().size();
-    std::printf("reading the box's text (%lld characters) on the window thread: %.1f ms\n",
-                static_cast<long long>(textSize),
-                static_cast<double>(reading.nsecsElapsed()) / 1e6);
+    const qsizetype textSize = box->document()->toRawText().size();
+    std::printf(
+        "copying the box's text out (%lld characters), the window thread's part of "
+        "a save: %.1f ms\n",
+        static_cast<long long>(textSize), static_cast<double>(reading.nsecsElapsed()) / 1e6);
     std::printf("while saving: longest heartbeat gap %.1f ms (10 ms timer)\n", longestGap);
     if (savedAfterMs >= 0) {
         std::printf("on disk %.0f ms after the last key (500 ms of it is the wait)\n",

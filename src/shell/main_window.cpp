@@ -79,8 +79,12 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
     appearance_ =
         std::make_unique<AppearanceSettings>(*this, ui_, *skin_, services_.appearanceDialogs);
-    waybillSaver_ = std::make_unique<WaybillListSaver>(WaybillListFile(services_.waybillListPath),
-                                                       [this] { return waybillText(); });
+    waybillSaver_ =
+        std::make_unique<WaybillListSaver>(WaybillListFile(services_.waybillListPath), [this] {
+            // Separators are turned into line breaks on the worker: the window thread
+            // only copies the text out.
+            return ui_.waybillBox->document()->toRawText();
+        });
     connect(waybillSaver_.get(), &WaybillListSaver::statusMessage, ui_.statusLabel,
             &QLabel::setText);
     connectControls();

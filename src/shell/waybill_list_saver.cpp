@@ -88,11 +88,13 @@ void WaybillListSaver::workerLoop() {
         if (!pending_) {
             return;  // stopping, nothing left to write
         }
-        const QString text = std::move(*pending_);
+        QString text = std::move(*pending_);
         pending_.reset();
         busy_ = true;
         lock.unlock();
         try {
+            text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            text.replace(QChar::LineSeparator, QLatin1Char('\n'));
             write(text);
         } catch (const std::exception& e) {
             // Nothing may escape into the event loop; the old file stays.

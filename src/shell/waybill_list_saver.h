@@ -25,8 +25,9 @@ class WaybillListSaver : public QObject {
 public:
     static constexpr int kSaveDelayMs = 500;
 
-    // `currentText` gives the box's text ("\n" line breaks); it is called on the window
-    // thread only, when a save is due.
+    // `currentText` gives the box's text; it is called on the window thread only, when a
+    // save is due, so it should be cheap: paragraph and line separators (U+2029, U+2028)
+    // may stand for line breaks and are turned into "\n" on the worker.
     WaybillListSaver(WaybillListFile file, std::function<QString()> currentText,
                      QObject* parent = nullptr);
     // Writes what is still pending and waits for it.
