@@ -3,6 +3,7 @@
 
 #include "net/gb18030_table.h"
 
+// clang-format off
 namespace tarnelo::gb18030 {
 
 const char16_t kTwoByteTable[kTwoByteCount] = {
@@ -2228,3 +2229,4 @@ const FourByteRun kFourByteRuns[] = {
 const std::size_t kFourByteRunCount = std::size(kFourByteRuns);
 
 }  // namespace tarnelo::gb18030
+// clang-format on
