@@ -1,11 +1,13 @@
-// UTF-8 through GB18030 and GBK and back, and any bytes read as a waybill list.
+// UTF-8 through GB18030 and back, and any bytes read as a waybill list.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_input.h"
-#include "net/gbk_codec.h"
+#include "net/gb18030_codec.h"
+#include "net/list_text.h"
+#include "net/text.h"
 
 using tarnelo::fuzz::check;
 using tarnelo::fuzz::isValidUtf8;
@@ -25,25 +27,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "GB18030 round trip of repaired text changed it");
     }
 
-    // The same bytes read as GB18030, and as a waybill list, are text.
+    // The same bytes read as GB18030, and as a waybill list, are text; a list read
+    // faithfully keeps no U+FFFD of its own making.
     check(isValidUtf8(tarnelo::decodeGb18030(bytes)), "GB18030 decoding gave invalid UTF-8");
-    const std::string list = tarnelo::decodeWaybillListBytes(bytes);
-    check(isValidUtf8(list), "the waybill list read as invalid UTF-8");
-    if (valid && bytes.substr(0, 3) != "\xEF\xBB\xBF") {
-        check(list == bytes, "a UTF-8 waybill list was not taken as it is");
-    }
+    const tarnelo::ListText list = tarnelo::decodeListText(bytes);
+    check(isValidUtf8(list.text), "the waybill list read as invalid UTF-8");
+    check(list.text.find('\0') == std::string::npos, "the waybill list kept a NUL byte");
 
-    // GBK names what it cannot hold; with nothing named, the bytes read back unchanged.
-    const tarnelo::GbkEncodeResult gbk = tarnelo::encodeGbk(bytes);
-    check(!valid || !gbk.ok() || tarnelo::decodeGb18030(gbk.bytes) == bytes,
-          "GBK round trip changed text GBK holds");
-    check(valid || !gbk.ok(), "invalid UTF-8 encoded as GBK without complaint");
-    for (std::size_t a = 0; a < gbk.unrepresentable.size(); ++a) {
-        check(isValidUtf8(gbk.unrepresentable[a]), "unrepresentable character is not UTF-8");
-        for (std::size_t b = a + 1; b < gbk.unrepresentable.size(); ++b) {
-            check(gbk.unrepresentable[a] != gbk.unrepresentable[b],
-                  "unrepresentable character named twice");
+    // The byte count the tray's text cut relies on agrees with the encoder.
+    if (valid) {
+        std::size_t counted = 0;
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            char32_t code = 0;
+            const std::size_t length = tarnelo::decodeUtf8Character(bytes, pos, code);
+            counted += static_cast<std::size_t>(tarnelo::gb18030ByteCount(code));
+            pos += length;
         }
+        check(counted == tarnelo::encodeGb18030(bytes).size(),
+              "byte count disagrees with the encoder");
     }
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "engine/service_config.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
+#include "net/list_text.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -43,9 +44,15 @@ int usageError(const std::string& reason) {
 std::optional<std::string> readInput(const std::string& file, std::string& error) {
     std::string text;
     if (file.empty() || file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) {
-            error = "cannot read standard input";
+        // fread, not std::cin: a failed read (standard input a folder, say) must show as
+        // an error, never as an empty list.
+        char buffer[65536];
+        std::size_t count = 0;
+        while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            text.append(buffer, count);
+        }
+        if (std::ferror(stdin)) {
+            error = std::string("cannot read standard input: ") + std::strerror(errno);
             return std::nullopt;
         }
     } else {
@@ -67,11 +74,15 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
         }
         text = std::move(content).str();
     }
-    // A byte-order mark is an encoding marker, not part of the first number.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        text.erase(0, 3);
+    // Decoded as the window reads its list: GBK/GB18030, UTF-8, UTF-16 with BOM.
+    ListText decoded = decodeListText(text);
+    if (!decoded.faithful) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: warning: %s holds bytes that form no text (NUL or invalid); "
+                     "they were dropped or replaced\n",
+                     file.empty() || file == "-" ? "standard input" : file.c_str());
     }
-    return text;
+    return std::move(decoded.text);
 }
 
 // Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.

@@ -29,11 +29,6 @@ bool containsText(std::string_view text, std::string_view word);
 // and every byte that is not part of a valid UTF-8 sequence becomes U+FFFD.
 std::string toValidUtf8(std::string_view bytes);
 
-// The former name of toValidUtf8, kept for callers not yet moved over.
-inline std::string utf8ToLocalText(std::string_view bytes) {
-    return toValidUtf8(bytes);
-}
-
 // Decodes the character starting at pos into code; returns its length in bytes, or 0 when
 // the bytes there are not a valid UTF-8 sequence (overlongs and surrogates included).
 std::size_t decodeUtf8Character(std::string_view bytes, std::size_t pos, char32_t& code);
@@ -42,6 +37,9 @@ std::size_t decodeUtf8Character(std::string_view bytes, std::size_t pos, char32_
 // character beyond U+FFFF, one for every other character and one for each byte that
 // starts no valid sequence (it stands for U+FFFD).
 std::size_t utf16Length(std::string_view utf8);
+
+// Appends the UTF-8 bytes of a Unicode scalar value.
+void appendUtf8(std::string& out, char32_t code);
 
 // True when the bytes are valid UTF-8 (no overlongs, no surrogates, nothing past U+10FFFF).
 bool isValidUtf8(std::string_view bytes);

@@ -52,7 +52,7 @@ void showResults(QTreeView* list, QAbstractItemModel* model) {
 }  // namespace
 
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), waybillFile_(services_.waybillListPath) {
+    : QWidget(parent), services_(std::move(services)) {
     Q_ASSERT(services_.messages != nullptr);
     if (!services_.trayAvailable) {
         services_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
@@ -79,12 +79,22 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
     appearance_ =
         std::make_unique<AppearanceSettings>(*this, ui_, *skin_, services_.appearanceDialogs);
+    waybillSaver_ =
+        std::make_unique<WaybillListSaver>(WaybillListFile(services_.waybillListPath), [this] {
+            // Separators are turned into line breaks on the worker: the window thread
+            // only copies the text out.
+            return ui_.waybillBox->document()->toRawText();
+        });
+    connect(waybillSaver_.get(), &WaybillListSaver::statusMessage, ui_.statusLabel,
+            &QLabel::setText);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
 }
 
 MainWindow::~MainWindow() {
+    // The last edits reach the disk before the box goes away.
+    waybillSaver_->finish();
     // The worker thread is cancelled and joined before anything it reports to goes away.
     delete runner_;
     runner_ = nullptr;
@@ -107,8 +117,8 @@ void MainWindow::connectControls() {
     }
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingWaybillText_ && waybillText() != lastSavedWaybillText_) {
-            saveWaybillList();
+        if (!settingWaybillText_) {
+            waybillSaver_->textEdited();
         }
     });
 
@@ -132,8 +142,11 @@ void MainWindow::startUp() {
     ui_.countdownTimer->start(kTimerPeriodMs);
     ui_.completionTimer->start(kTimerPeriodMs);
 
-    setWaybillText(waybillFile_.load());
-    lastSavedWaybillText_ = waybillText();
+    QString fileMessage;
+    setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
+    if (!fileMessage.isEmpty()) {
+        ui_.statusLabel->setText(fileMessage);
+    }
 
     reminder_->park();
     reminder_->show();
@@ -160,17 +173,6 @@ void MainWindow::setWaybillText(const QString& text) {
     settingWaybillText_ = true;
     ui_.waybillBox->setPlainText(text);
     settingWaybillText_ = false;
-}
-
-void MainWindow::saveWaybillList() {
-    const QString text = waybillText();
-    QString error;
-    if (waybillFile_.save(text, &error)) {
-        lastSavedWaybillText_ = text;
-        return;
-    }
-    ui_.statusLabel->setText(QStringLiteral("快递单号未能保存到 %1（%2），文件仍是上次保存的内容")
-                                 .arg(QDir::toNativeSeparators(waybillFile_.path()), error));
 }
 
 void MainWindow::showListForFilter() {
@@ -217,7 +219,7 @@ void MainWindow::startQuery() {
         return;
     }
 
-    saveWaybillList();
+    waybillSaver_->saveNow();
     reminder_->clearReminders();
     fullResults_->clear();
     const QString numbers = toFileLineBreaks(waybillText());

@@ -18,7 +18,7 @@
 #include "shell/edge_auto_hide.h"
 #include "shell/main_window_ui.h"
 #include "shell/tray_controller.h"
-#include "shell/waybill_list_file.h"
+#include "shell/waybill_list_saver.h"
 #include "shell/window_automation.h"
 
 class QTreeView;
@@ -73,7 +73,8 @@ public:
     ReminderWindow* reminderWindow() const { return reminder_.get(); }
     ResultsModel* fullResults() const { return fullResults_; }
     FilterProxyModel* filteredResults() const { return filteredResults_; }
-    const WaybillListFile& waybillListFile() const { return waybillFile_; }
+    const WaybillListFile& waybillListFile() const { return waybillSaver_->file(); }
+    WaybillListSaver& waybillListSaver() { return *waybillSaver_; }
     WindowAutomation& automation() const { return *automation_; }
     ListCommands& listCommands() const { return *listCommands_; }
     SkinEngine& skin() const { return *skin_; }
@@ -128,7 +129,6 @@ private:
     void showListForFilter();
     void setQueryControlsEnabled(bool enabled);
     void endRefusedQuery();
-    void saveWaybillList();
     void onNumberStarted(int position, const QString& number);
     void onRowFinished(const ResultRow& row);
     void onRunEnded(int numberCount);
@@ -137,7 +137,7 @@ private:
 
     MainWindowServices services_;
     MainWindowUi ui_;
-    WaybillListFile waybillFile_;
+    std::unique_ptr<WaybillListSaver> waybillSaver_;
     ResultsModel* fullResults_ = nullptr;
     FilterProxyModel* filteredResults_ = nullptr;
     ProgressAnimation* animation_ = nullptr;
@@ -148,7 +148,6 @@ private:
     std::unique_ptr<TrayController> tray_;
     std::unique_ptr<AppearanceSettings> appearance_;
     bool settingWaybillText_ = false;
-    QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;

@@ -1,5 +1,7 @@
 #include "shell/tray_text.h"
 
+#include "net/gb18030_codec.h"
+
 namespace tarnelo {
 
 namespace {
@@ -10,15 +12,16 @@ struct CharacterSize {
     int units;
 };
 
+// Counted as the list file's codec writes the character (an unpaired surrogate as U+FFFD).
 CharacterSize characterAt(const QString& text, qsizetype index) {
     const QChar unit = text.at(index);
-    if (unit.unicode() < 0x80) {
-        return {1, 1};
-    }
     if (unit.isHighSurrogate() && index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
-        return {4, 2};
+        return {gb18030ByteCount(QChar::surrogateToUcs4(unit, text.at(index + 1))), 2};
     }
-    return {2, 1};
+    if (unit.isSurrogate()) {
+        return {gb18030ByteCount(0xFFFD), 1};
+    }
+    return {gb18030ByteCount(unit.unicode()), 1};
 }
 
 }  // namespace

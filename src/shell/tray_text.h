@@ -11,8 +11,8 @@ inline constexpr int kTrayTooltipBytes = 62;
 inline constexpr int kBalloonTitleBytes = 63;
 inline constexpr int kBalloonTextBytes = 255;
 
-// Bytes of the text in GBK: one per ASCII character, two per other character; a
-// character outside the Basic Multilingual Plane counts four, as GB18030 writes it.
+// Bytes of the text as GB18030 writes it: one per ASCII character, two per character GBK
+// has, four for any other (as the list file's codec counts).
 int gbkByteCount(const QString& text);
 
 // The longest beginning of the text that fits in maxBytes GBK bytes, ending on a whole

@@ -1,12 +1,14 @@
 // tarnelo-cli end to end: the real program against tracking-sim on loopback.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -311,6 +313,80 @@ TEST_F(CliTest, UnreadableFileExitsOne) {
         EXPECT_EQ(run.out, "") << path;
         EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
     }
+}
+
+// Standard input that cannot be read (a folder here) is an error, not an empty batch.
+TEST_F(CliTest, UnreadableStandardInputExitsOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a shell redirection from a folder";
+#else
+    const std::string command = std::string(TARNELO_CLI_PATH) + " --format json < '" +
+                                dir_.string() + "' > '" + (dir_ / "out").string() + "' 2> '" +
+                                (dir_ / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream err(dir_ / "err");
+    std::string message;
+    std::getline(err, message);
+    EXPECT_TRUE(message.starts_with("tarnelo-cli: cannot read standard input")) << message;
+    EXPECT_EQ(fs::file_size(dir_ / "out"), 0u);
+#endif
+}
+
+// FILE and standard input are read as the window reads its list: GBK (圆通 below is also
+// valid UTF-8, as Բͨ) and UTF-16 with a byte-order mark give the numbers as typed.
+TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
+    auto sim = startSim();
+    const std::vector<std::string> expected = {"YT100", "圆通SF1"};
+    const std::string gbk = "YT100\r\n\xD4\xB2\xCD\xA8SF1\r\n";
+    const std::string utf16le(
+        "\xFF\xFEY\0T\0"
+        "1\0"
+        "0\0"
+        "0\0\n\0\x06\x57\x1A\x90S\0F\0"
+        "1\0",
+        24);
+    const std::string utf16be(
+        "\xFE\xFF\0Y\0T\0"
+        "1\0"
+        "0\0"
+        "0\0\n\x57\x06\x90\x1A\0S\0F\0"
+        "1",
+        24);
+    // An awkward file name, built from UTF-8 and handed on as UTF-8.
+    const std::string name = "单号列表.txt";
+    const fs::path gbkFile = dir_ / fs::path(std::u8string(name.begin(), name.end()));
+    std::ofstream(gbkFile, std::ios::binary) << gbk;
+    const std::u8string gbkFileUtf8 = gbkFile.u8string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{std::string(gbkFileUtf8.begin(), gbkFileUtf8.end())}, ""},
+        {{writeFile("le.txt", utf16le).string()}, ""},
+        {{}, gbk},
+        {{}, utf16be},
+    };
+    for (const auto& [arguments, input] : runs) {
+        const CliOutcome run =
+            runCli(with(with(hosts(*sim), {"--format", "json"}), arguments), input);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        std::vector<std::string> numbers;
+        for (const json& row : jsonLines(run.out)) {
+            numbers.push_back(row["number"]);
+        }
+        EXPECT_EQ(numbers, expected) << ::testing::PrintToString(input);
+    }
+}
+
+// Bytes that form no text (a NUL here) are read as well as possible, with a warning.
+TEST_F(CliTest, InputThatIsNoCleanTextIsReadWithAWarning) {
+    auto sim = startSim();
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json"}), std::string("YT100\0\r\n", 8));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+    ASSERT_EQ(jsonLines(run.out).size(), 1u);
+    EXPECT_EQ(jsonLines(run.out)[0]["number"], "YT100");
 }
 
 // TSV is the default off a terminal: a title line, then one line per row with tabs, line

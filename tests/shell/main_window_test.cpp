@@ -46,6 +46,12 @@ QByteArray readBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
 QString scenarioFile(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("scenario.json"));
     QFile file(path);
@@ -129,7 +135,7 @@ private slots:
         QCOMPARE(window_->reminderWindow()->reminderText(),
                  QStringLiteral("快递名称：阿尔法快递   快递单号：DELIVER1\n"
                                 "2026-12-02 10:30:00  【乙地】派件员：王五 正在为您派件\n"));
-        QCOMPARE(readBytes(listPath()), QByteArray("SIGNED1\r\n\r\nDELIVER1\r\nNOSUCH"));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("SIGNED1\r\n\r\nDELIVER1\r\nNOSUCH"));
 
         // The next run starts from an empty list and empty reminder lines.
         const QString reminders = window_->reminderWindow()->reminderText();
@@ -279,18 +285,59 @@ private slots:
         QTRY_COMPARE(window_->waybillText(), QString());
     }
 
-    // Typing rewrites the file on every change, GBK with "\r\n".
+    // Typing saves the file a moment after the last keystroke (never on the keystroke
+    // itself), GBK with "\r\n".
     void typingSavesTheList() {
         showActive();
         box()->setFocus();
         QTRY_VERIFY(box()->hasFocus());
         QTest::keyClicks(box(), QStringLiteral("123"));
-        QCOMPARE(readBytes(listPath()), QByteArray("123"));
+        QVERIFY(!QFile::exists(listPath()));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("123"));
         QTest::keyClick(box(), Qt::Key_Return);
         QInputMethodEvent chinese;  // Chinese arrives from the input method, not as keys
         chinese.setCommitString(QStringLiteral("单号"));
         QApplication::sendEvent(box(), &chinese);
-        QCOMPARE(readBytes(listPath()), QByteArray("123\r\n\xB5\xA5\xBA\xC5"));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("123\r\n\xB5\xA5\xBA\xC5"));
+    }
+
+    // Text typed just before the program ends is written before it ends, and comes back
+    // unchanged at the next start.
+    void lastEditsAreSavedAtQuit() {
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QInputMethodEvent chinese;
+        chinese.setCommitString(QStringLiteral("圆通\n𠮷YT1"));
+        QApplication::sendEvent(box(), &chinese);
+        window_.reset();
+        QCOMPARE(readBytes(listPath()), QByteArray("\xD4\xB2\xCD\xA8\r\n\x95\x34\xB2\x35YT1"));
+        window_ = makeWindow([] { return false; });
+        QCOMPARE(window_->waybillText(), QStringLiteral("圆通\n𠮷YT1"));
+    }
+
+    // A list that cannot be read as it is (a NUL byte) is copied to .bak before the first
+    // save, and the status line says so.
+    void unfaithfulListIsBackedUpBeforeTheFirstSave() {
+        window_.reset();
+        const QByteArray original(
+            "123\0"
+            "456",
+            7);
+        writeBytes(listPath(), original);
+        window_ = makeWindow([] { return false; });
+        QVERIFY(label("标签_查询状态")->text().contains(QStringLiteral(".bak")));
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box(), QStringLiteral("7"));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("1234567"));
+        QCOMPARE(readBytes(listPath() + QStringLiteral(".bak")), original);
+        QFile::remove(listPath() + QStringLiteral(".bak"));
+        QTRY_VERIFY2(
+            label("标签_查询状态")->text().contains(QStringLiteral("已备份为 快递单号.txt.bak")),
+            qPrintable(label("标签_查询状态")->text()));
     }
 
     // Every character typed reaches the file, a no-break space included.
@@ -301,8 +348,8 @@ private slots:
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("12\u00A034 𠮷"));
         QApplication::sendEvent(box(), &typed);
-        QCOMPARE(readBytes(listPath()), QByteArray("12\x81\x30\x84\x32"
-                                                   "34 \x95\x34\xB2\x35"));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("12\x81\x30\x84\x32"
+                                                       "34 \x95\x34\xB2\x35"));
     }
 
     // The list file comes back at the next start.
@@ -324,10 +371,12 @@ private slots:
             testing::FileSizeCap cap(8);
             QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(box(), Qt::Key_Return);
+            window_->waybillListSaver().saveNow();
+            window_->waybillListSaver().waitUntilIdle();
         }
         QCOMPARE(readBytes(listPath()), QByteArray("100305261799"));
-        QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("未能保存")),
-                 qPrintable(label("标签_查询状态")->text()));
+        QTRY_VERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("未能保存")),
+                     qPrintable(label("标签_查询状态")->text()));
 #else
         QSKIP("needs a per-process file size limit");
 #endif

@@ -126,6 +126,8 @@ private slots:
             << QStringLiteral("ab😀c") << 5 << QStringLiteral("ab");
         QTest::newRow("and counts four bytes")
             << QStringLiteral("ab😀c") << 6 << QStringLiteral("ab😀");
+        QTest::newRow("a character GBK lacks counts four bytes")
+            << QStringLiteral("a₩b") << 4 << QStringLiteral("a");
         QTest::newRow("line break is one byte")
             << QStringLiteral("甲\n乙") << 3 << QStringLiteral("甲\n");
     }

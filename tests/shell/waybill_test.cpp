@@ -1,13 +1,21 @@
 // The waybill input box's placeholder rules and the list file 快递单号.txt: GBK with "\r\n"
-// on disk, UTF-8 accepted on reading, replaced atomically, never lost by a failed write.
+// on disk, UTF-8 and UTF-16 with BOM accepted on reading, replaced atomically on a worker
+// thread, never lost by a failed write or an unreadable file.
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "shell/waybill_input.h"
 #include "shell/waybill_list_file.h"
+#include "shell/waybill_list_saver.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;
@@ -104,20 +112,28 @@ private slots:
         QCOMPARE(file.load(), text);
     }
 
-    void loadAcceptsUtf8AndStopsAtZero_data() {
+    void loadDecodesTheList_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
         QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF快递\r\n123") << "快递\n123";
-        QTest::newRow("utf-8 without BOM") << QByteArray("单号\r\n456") << "单号\n456";
+        // Valid UTF-8 that is no valid GB18030.
+        QTest::newRow("utf-8 without BOM") << QByteArray("快递\r\n456") << "快递\n456";
+        // GBK that happens to be valid UTF-8 too.
+        QTest::newRow("gbk 圆通") << QByteArray("\xD4\xB2\xCD\xA8") << "圆通";
         QTest::newRow("gbk") << QByteArray("\xB5\xA5\xBA\xC5\r\n789") << "单号\n789";
-        QTest::newRow("zero byte ends the text") << QByteArray(
-                                                        "123\r\n\0"
-                                                        "456",
-                                                        9)
-                                                 << "123\n";
+        QTest::newRow("utf-16 LE with BOM") << QByteArray(
+                                                   "\xFF\xFE\x06\x57\x1A\x90\r\0\n\0"
+                                                   "1\0",
+                                                   12)
+                                            << "圆通\n1";
+        QTest::newRow("utf-16 BE with BOM") << QByteArray(
+                                                   "\xFE\xFF\x57\x06\x90\x1A\0\r\0\n\0"
+                                                   "1",
+                                                   12)
+                                            << "圆通\n1";
         QTest::newRow("lone line feeds") << QByteArray("1\n2") << "1\n2";
     }
-    void loadAcceptsUtf8AndStopsAtZero() {
+    void loadDecodesTheList() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QTemporaryDir dir;
@@ -174,6 +190,110 @@ private slots:
         const QString plainFile = program.filePath(QStringLiteral("file"));
         writeBytes(plainFile, "x");
         QCOMPARE(chooseWaybillListFolder(plainFile, data.path()), data.path());
+    }
+
+    // Whether the program's folder takes the list is found out by creating a file there.
+    void readOnlyProgramFolderIsPassedOver() {
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0) {
+            QSKIP("the superuser may write in any folder");
+        }
+        QTemporaryDir program;
+        QTemporaryDir data;
+        QVERIFY(QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(chooseWaybillListFolder(program.path(), data.path()), data.path());
+        QVERIFY(QFile::setPermissions(program.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(QDir(program.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+#else
+        QSKIP("folder permissions are a POSIX test here");
+#endif
+    }
+
+    // Temporary files of a save cut short are removed at the next start, nothing else.
+    void leftoverTemporariesAreRemovedAtStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+        const QStringList kept = {
+            QStringLiteral("快递单号.txt"), QStringLiteral("快递单号.txt.bak"),
+            QStringLiteral("快递单号.txt.~notes.tmp"), QStringLiteral("快递单号.txt.backup")};
+        for (const QString& name : kept + QStringList{QStringLiteral("快递单号.txt.~4242.tmp")}) {
+            writeBytes(dir.filePath(name), "1");
+        }
+        WaybillListSaver saver(WaybillListFile(path), [] { return QString(); });
+        saver.readAtStart(nullptr);
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QStringList expected = kept;
+        expected.sort();
+        QCOMPARE(left, expected);
+    }
+
+    // Saves run in order on the worker and the newest text is what stays on disk.
+    void theLastTextWins() {
+        QTemporaryDir dir;
+        QString text;
+        WaybillListSaver saver(WaybillListFile(dir.filePath(QStringLiteral("快递单号.txt"))),
+                               [&text] { return text; });
+        saver.readAtStart(nullptr);
+        for (int i = 0; i < 200; ++i) {
+            text = QString::number(i) + QStringLiteral("\n圆通");
+            saver.saveNow();
+        }
+        saver.waitUntilIdle();
+        QCOMPARE(readBytes(saver.file().path()), QByteArray("199\r\n\xD4\xB2\xCD\xA8"));
+    }
+
+    // A list that cannot be read as it is is copied before the first save; a second copy
+    // takes a dated name instead of replacing the first.
+    void unfaithfulListIsCopiedOnceBeforeSaving() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+        writeBytes(path, QByteArray("A\0B", 3));
+        writeBytes(path + QStringLiteral(".bak"), "older copy");
+        WaybillListSaver saver(WaybillListFile(path), [] { return QStringLiteral("AB"); });
+        QString message;
+        QCOMPARE(saver.readAtStart(&message).state, WaybillListRead::State::ReadUnfaithfully);
+        QVERIFY(!message.isEmpty());
+        QSignalSpy reports(&saver, &WaybillListSaver::statusMessage);
+        saver.saveNow();
+        saver.saveNow();
+        saver.waitUntilIdle();
+        QCOMPARE(readBytes(path), QByteArray("AB"));
+        QCOMPARE(readBytes(path + QStringLiteral(".bak")), QByteArray("older copy"));
+        const QStringList copies =
+            QDir(dir.path()).entryList({QStringLiteral("快递单号-*.txt.bak")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QRegularExpression dated(QStringLiteral("^快递单号-\\d{8}-\\d{6}\\.txt\\.bak$"));
+        QVERIFY2(dated.match(copies.first()).hasMatch(), qPrintable(copies.first()));
+        QCOMPARE(readBytes(dir.filePath(copies.first())), QByteArray("A\0B", 3));
+        QTRY_COMPARE(reports.size(), 1);
+        QVERIFY(reports.first().first().toString().contains(copies.first()));
+    }
+
+    // A list that exists but cannot be opened (here: a folder in its place) is never
+    // saved over; once it can be read it is copied first, then saved.
+    void unopenableListIsNotSavedOver() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+        QVERIFY(QDir().mkdir(path));
+        WaybillListSaver saver(WaybillListFile(path), [] { return QStringLiteral("NEW"); });
+        QString message;
+        QCOMPARE(saver.readAtStart(&message).state, WaybillListRead::State::Unopenable);
+        QVERIFY(message.contains(QStringLiteral("不会保存")));
+        QSignalSpy reports(&saver, &WaybillListSaver::statusMessage);
+        saver.saveNow();
+        saver.waitUntilIdle();
+        QVERIFY(QFileInfo(path).isDir());
+        QTRY_COMPARE(reports.size(), 1);
+        QVERIFY(reports.first().first().toString().contains(QStringLiteral("未保存")));
+
+        QVERIFY(QDir().rmdir(path));
+        writeBytes(path, "OLD");
+        saver.saveNow();
+        saver.waitUntilIdle();
+        QCOMPARE(readBytes(path), QByteArray("NEW"));
+        QCOMPARE(readBytes(path + QStringLiteral(".bak")), QByteArray("OLD"));
     }
 
     // Saving into the data folder creates it when it does not exist yet.
