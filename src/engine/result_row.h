@@ -41,6 +41,7 @@ struct ResultRow {
     std::string carrierCode;             // code of the last candidate, "" when none
     std::vector<std::string> history;    // "date time record" per event, page order
     std::vector<std::string> reminders;  // reminder texts this row raised, in order
+    std::string networkError;  // why the service could not be asked; "" for an answered row
 };
 
 }  // namespace tarnelo
