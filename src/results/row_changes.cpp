@@ -32,14 +32,9 @@ std::string digestGroup(const ResultRow& row) {
     return state.empty() ? "其他" : state;
 }
 
-}  // namespace
-
-std::vector<bool> markChangedRows(const std::vector<ResultRow>& previous,
-                                  const std::vector<ResultRow>& current) {
-    std::unordered_map<std::string_view, const ResultRow*> latest;
-    for (const ResultRow& row : previous) {
-        latest[row.cells[kColumnNumber]] = &row;
-    }
+// `latest` maps each previous number to its last previous row.
+std::vector<bool> markAgainst(const std::unordered_map<std::string_view, const ResultRow*>& latest,
+                              const std::vector<ResultRow>& current) {
     std::vector<bool> changed(current.size(), false);
     for (std::size_t i = 0; i < current.size(); ++i) {
         const ResultRow& row = current[i];
@@ -54,6 +49,26 @@ std::vector<bool> markChangedRows(const std::vector<ResultRow>& previous,
         changed[i] = !hasEvent(before) || !sameLastEvent(before, row);
     }
     return changed;
+}
+
+}  // namespace
+
+std::vector<bool> markChangedRows(const std::vector<ResultRow>& previous,
+                                  const std::vector<ResultRow>& current) {
+    std::unordered_map<std::string_view, const ResultRow*> latest;
+    for (const ResultRow& row : previous) {
+        latest[row.cells[kColumnNumber]] = &row;
+    }
+    return markAgainst(latest, current);
+}
+
+std::vector<bool> markChangedRows(const std::vector<QueriedRow>& previous,
+                                  const std::vector<ResultRow>& current) {
+    std::unordered_map<std::string_view, const ResultRow*> latest;
+    for (const QueriedRow& queried : previous) {
+        latest[queried.row.cells[kColumnNumber]] = &queried.row;
+    }
+    return markAgainst(latest, current);
 }
 
 std::size_t countChanged(const std::vector<bool>& changed) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/queried_row.h"
 #include "engine/result_row.h"
 
 namespace tarnelo {
@@ -22,6 +23,9 @@ namespace tarnelo {
 // - a row whose previous row held a network error: what it showed before is unknown.
 // A previous "not found" row that now has events is new (the parcel's first scan).
 std::vector<bool> markChangedRows(const std::vector<ResultRow>& previous,
+                                  const std::vector<ResultRow>& current);
+// The same against the rows of a results file.
+std::vector<bool> markChangedRows(const std::vector<QueriedRow>& previous,
                                   const std::vector<ResultRow>& current);
 
 std::size_t countChanged(const std::vector<bool>& changed);

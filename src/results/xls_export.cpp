@@ -7,6 +7,7 @@
 
 #include "engine/result_row.h"
 #include "results/compound_file.h"
+#include "results/xls_workbook.h"
 
 namespace tarnelo {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "results/xls_workbook.h"
+#include "results/sheet_layout.h"
 
 namespace tarnelo {
 

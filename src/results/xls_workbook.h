@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "results/sheet_layout.h"
+
 namespace tarnelo {
 
 using SheetRow = std::array<std::string, 7>;
@@ -33,20 +35,6 @@ std::size_t utf16Length(std::string_view utf8);
 // limits: at most 65,535 rows, at most 32,767 UTF-16 units per cell.
 std::string buildWorkbookStream(const std::vector<SheetRow>& rows,
                                 const std::function<void(std::size_t, std::size_t)>& progress = {});
-
-// What Sheet1's title row holds and how wide its columns are.
-struct SheetLayout {
-    std::vector<std::string> titles;          // one per column, in column order
-    std::vector<std::uint16_t> widths;        // columns from A; those beyond get kOtherColumnWidth
-    std::size_t leftAlignedTitle = SIZE_MAX;  // this title is aligned left, the others centred
-};
-
-// The layout of the result list: the seven column titles, 最后记录 aligned left.
-const SheetLayout& resultListLayout();
-
-// The text of a data cell (row and column from 0); the view must stay valid until the
-// stream is built.
-using SheetCellText = std::function<std::string_view(std::size_t row, std::size_t column)>;
 
 // The same stream for any sheet layout: `dataRows` rows below the title row, with as many
 // columns as the layout has titles.

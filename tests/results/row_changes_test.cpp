@@ -80,7 +80,15 @@ TEST(RowChanges, MatchesRowsByNumber) {
     const std::vector<ResultRow> now = {eventRow("C", "t2", "r2"), eventRow("NEW", "t1", "r1"),
                                         eventRow("A", "t1", "r1")};
     EXPECT_EQ(markChangedRows(before, now), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(markChangedRows({}, now), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(markChangedRows(std::vector<ResultRow>{}, now),
+              (std::vector<bool>{false, false, false}));
+
+    // The rows of a results file compare the same way.
+    std::vector<QueriedRow> saved(before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        saved[i].row = before[i];
+    }
+    EXPECT_EQ(markChangedRows(saved, now), (std::vector<bool>{true, false, false}));
 }
 
 // With a number listed twice before, its last row is the one compared with.
