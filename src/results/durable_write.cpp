@@ -1,5 +1,6 @@
 #include "results/durable_write.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,15 +44,27 @@ std::string systemReason(const char* what) {
 
 // Creates `path` (never an existing file), writes everything and commits it to the disk.
 std::string writeAndFlush(const fs::path& path, std::string_view bytes, bool& created) {
-    FILE* out = ::_wfopen(path.c_str(), L"wbx");
-    if (out == nullptr) {
+    const int fd =
+        ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
         return systemReason("cannot create the temporary file");
     }
     created = true;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = ok && std::fflush(out) == 0 && ::_commit(::_fileno(out)) == 0;
-    std::string reason = ok ? std::string() : systemReason("cannot write the temporary file");
-    if (std::fclose(out) != 0 && reason.empty()) {
+    std::string reason;
+    for (std::size_t done = 0; done < bytes.size() && reason.empty();) {
+        const unsigned chunk =
+            static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const int n = ::_write(fd, bytes.data() + done, chunk);
+        if (n <= 0) {
+            reason = systemReason("cannot write the temporary file");
+        } else {
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    if (reason.empty() && ::_commit(fd) != 0) {
+        reason = systemReason("cannot flush the temporary file");
+    }
+    if (::_close(fd) != 0 && reason.empty()) {
         reason = systemReason("cannot close the temporary file");
     }
     return reason;
@@ -60,7 +75,7 @@ void flushFolder(const fs::path&) {}  // NTFS commits the rename with the metada
 #else
 
 std::string writeAndFlush(const fs::path& path, std::string_view bytes, bool& created) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return systemReason("cannot create the temporary file");
     }
