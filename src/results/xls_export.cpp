@@ -35,10 +35,9 @@ ExportOutcome outcome(ExportStatus status) {
 }
 
 // Names the row (its place in the exported list) and the column of the cell.
-ExportOutcome cellTooLong(std::size_t row, std::size_t column) {
-    return {ExportStatus::CellTooLong, "第 " + std::to_string(row + 1) + " 行的“" +
-                                           kColumnTitles[column] + "”超过 " +
-                                           std::to_string(kMaxExportCellUnits) +
+ExportOutcome cellTooLong(std::size_t row, const std::string& columnTitle) {
+    return {ExportStatus::CellTooLong, "第 " + std::to_string(row + 1) + " 行的“" + columnTitle +
+                                           "”超过 " + std::to_string(kMaxExportCellUnits) +
                                            " 个字符，超出了 Excel 单元格的上限，无法导出！"};
 }
 
@@ -66,15 +65,23 @@ fs::path temporaryPathFor(const fs::path& file) {
 
 ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>& rows,
                              const ExportProgress& progress) {
-    if (rows.size() > kMaxExportRows) {
+    return exportSheetWorkbook(
+        file, resultListLayout(), rows.size(),
+        [&rows](std::size_t r, std::size_t c) -> std::string_view { return rows[r][c]; }, progress);
+}
+
+ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layout,
+                                  std::size_t rowCount, const SheetCellText& cellText,
+                                  const ExportProgress& progress) {
+    if (rowCount > kMaxExportRows) {
         return outcome(ExportStatus::TooManyRows);
     }
     std::uint64_t estimatedSize = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            const std::size_t units = utf16Length(rows[r][c]);
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        for (std::size_t c = 0; c < layout.titles.size(); ++c) {
+            const std::size_t units = utf16Length(cellText(r, c));
             if (units > kMaxExportCellUnits) {
-                return cellTooLong(r, c);
+                return cellTooLong(r, layout.titles[c]);
             }
             estimatedSize += 2 * units + 16;
         }
@@ -95,7 +102,7 @@ ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>&
 
     bool written = false;
     try {
-        std::string workbook = buildWorkbookStream(rows, progress);
+        std::string workbook = buildWorkbookStream(layout, rowCount, cellText, progress);
         // Keep the workbook a regular stream, as in files Excel writes itself, rather than
         // one in the mini stream; readers never look past the last sheet's end record.
         if (workbook.size() < kMiniStreamCutoff) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "results/sheet_layout.h"
+
 namespace tarnelo {
 
 enum class ExportStatus {
@@ -45,5 +47,11 @@ using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
 // total); it is not called for an empty list.
 ExportOutcome exportWorkbook(const std::filesystem::path& file, const std::vector<ExportRow>& rows,
                              const ExportProgress& progress = {});
+
+// The same export for a sheet of another layout (the full-history export): `rowCount` data
+// rows whose cells `cellText` gives, with the same checks, messages and atomic replacement.
+ExportOutcome exportSheetWorkbook(const std::filesystem::path& file, const SheetLayout& layout,
+                                  std::size_t rowCount, const SheetCellText& cellText,
+                                  const ExportProgress& progress = {});
 
 }  // namespace tarnelo

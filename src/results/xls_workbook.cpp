@@ -39,9 +39,7 @@ constexpr std::uint16_t kTitleCentredXf = 16;
 constexpr std::uint16_t kTitleLeftXf = 17;
 constexpr std::uint16_t kDataXf = 18;
 constexpr std::uint16_t kRowHeight = 285;  // 14.25 points, the height 12-point 宋体 needs
-constexpr std::size_t kLeftAlignedTitleColumn = kColumnRecord;
 constexpr std::size_t kRowsPerBlock = 32;
-constexpr std::size_t kColumns = 7;
 
 constexpr char16_t kReplacement = 0xFFFD;
 
@@ -261,11 +259,12 @@ private:
     std::uint32_t references_ = 0;
 };
 
-std::string rowRecord(std::uint16_t row, std::uint16_t height, bool customHeight) {
+std::string rowRecord(std::uint16_t row, std::uint16_t columns, std::uint16_t height,
+                      bool customHeight) {
     std::string d;
     put16(d, row);
     put16(d, 0);  // first column
-    put16(d, static_cast<std::uint16_t>(kColumns));
+    put16(d, columns);
     put16(d, height);
     put16(d, 0);
     put16(d, 0);
@@ -418,40 +417,58 @@ std::u16string toUtf16(std::string_view utf8) {
     return out;
 }
 
+const SheetLayout& resultListLayout() {
+    static const SheetLayout layout{
+        .titles = {kColumnTitles.begin(), kColumnTitles.end()},
+        .widths = {kColumnWidths.begin(), kColumnWidths.end()},
+        .leftAlignedTitle = kColumnRecord,
+    };
+    return layout;
+}
+
 std::string buildWorkbookStream(const std::vector<SheetRow>& rows,
+                                const std::function<void(std::size_t, std::size_t)>& progress) {
+    return buildWorkbookStream(
+        resultListLayout(), rows.size(),
+        [&rows](std::size_t r, std::size_t c) -> std::string_view { return rows[r][c]; }, progress);
+}
+
+std::string buildWorkbookStream(const SheetLayout& layout, std::size_t dataRows,
+                                const SheetCellText& cellText,
                                 const std::function<void(std::size_t, std::size_t)>& progress) {
     // Cells first, so that the shared string table is complete before the globals are
     // written; the sheet records then follow the globals.
     SharedStrings strings;
     BiffStream sheet1;
-    const auto rowCount = static_cast<std::uint32_t>(rows.size() + 1);
+    const auto rowCount = static_cast<std::uint32_t>(dataRows + 1);
+    const auto columns = static_cast<std::uint16_t>(layout.titles.size());
     putSheetStart(sheet1);
-    for (std::size_t c = 0; c < kColumnWidths.size(); ++c) {
+    for (std::size_t c = 0; c < layout.widths.size(); ++c) {
         const auto column = static_cast<std::uint16_t>(c);
-        putColumnInfo(sheet1, column, column, kColumnWidths[c]);
+        putColumnInfo(sheet1, column, column, layout.widths[c]);
     }
-    putColumnInfo(sheet1, static_cast<std::uint16_t>(kColumnWidths.size()), 255, kOtherColumnWidth);
-    putDimensions(sheet1, rowCount, kColumns);
+    putColumnInfo(sheet1, static_cast<std::uint16_t>(layout.widths.size()), 255, kOtherColumnWidth);
+    putDimensions(sheet1, rowCount, columns);
 
     // Rows go in blocks of 32: the ROW records of the block, then its cells.
     for (std::size_t blockStart = 0; blockStart < rowCount; blockStart += kRowsPerBlock) {
         const std::size_t blockEnd = std::min<std::size_t>(blockStart + kRowsPerBlock, rowCount);
         for (std::size_t r = blockStart; r < blockEnd; ++r) {
-            sheet1.record(kRow, r == 0
-                                    ? rowRecord(0, kTitleRowHeight, true)
-                                    : rowRecord(static_cast<std::uint16_t>(r), kRowHeight, false));
+            sheet1.record(kRow, r == 0 ? rowRecord(0, columns, kTitleRowHeight, true)
+                                       : rowRecord(static_cast<std::uint16_t>(r), columns,
+                                                   kRowHeight, false));
         }
         for (std::size_t r = blockStart; r < blockEnd; ++r) {
-            for (std::size_t c = 0; c < kColumns; ++c) {
+            for (std::size_t c = 0; c < columns; ++c) {
                 const auto row = static_cast<std::uint16_t>(r);
                 const auto column = static_cast<std::uint16_t>(c);
                 std::string_view text;
                 std::uint16_t xf = kDataXf;
                 if (r == 0) {
-                    text = kColumnTitles[c];
-                    xf = c == kLeftAlignedTitleColumn ? kTitleLeftXf : kTitleCentredXf;
+                    text = layout.titles[c];
+                    xf = c == layout.leftAlignedTitle ? kTitleLeftXf : kTitleCentredXf;
                 } else {
-                    text = rows[r - 1][c];
+                    text = cellText(r - 1, c);
                 }
                 std::string d = cellRecord(row, column, xf);
                 if (text.empty()) {
@@ -462,7 +479,7 @@ std::string buildWorkbookStream(const std::vector<SheetRow>& rows,
                 }
             }
             if (r > 0 && progress) {
-                progress(r, rows.size());
+                progress(r, dataRows);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/text.h"  // utf16Length, the length of toUtf16
+#include "results/sheet_layout.h"
 
 namespace tarnelo {
 
@@ -32,6 +33,12 @@ std::u16string toUtf16(std::string_view utf8);
 // after each data row with (rows done, rows in total). The caller keeps within the sheet's
 // limits: at most 65,535 rows, at most 32,767 UTF-16 units per cell.
 std::string buildWorkbookStream(const std::vector<SheetRow>& rows,
+                                const std::function<void(std::size_t, std::size_t)>& progress = {});
+
+// The same stream for any sheet layout: `dataRows` rows below the title row, with as many
+// columns as the layout has titles.
+std::string buildWorkbookStream(const SheetLayout& layout, std::size_t dataRows,
+                                const SheetCellText& cellText,
                                 const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 }  // namespace tarnelo

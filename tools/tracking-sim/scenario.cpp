@@ -89,6 +89,19 @@ PageSpec readPage(const Json& object, const std::string& where) {
     if (object.contains("events")) {
         page.events = readEvents(object["events"], where + ".events");
     }
+    if (object.contains("then")) {
+        const auto& later = object["then"];
+        if (!later.is_array()) {
+            fail(where + ".then", "expected an array of pages");
+        }
+        for (std::size_t i = 0; i < later.size(); ++i) {
+            const auto at = where + ".then[" + std::to_string(i) + "]";
+            if (later[i].is_object() && later[i].contains("then")) {
+                fail(at, "a later page has no \"then\" of its own");
+            }
+            page.then.push_back(readPage(later[i], at));
+        }
+    }
     return page;
 }
 

@@ -27,6 +27,8 @@ struct Misbehaviour {
 struct PageSpec {
     std::vector<Event> events;
     std::optional<std::string> raw;  // the whole page instead of rendered events
+    // The pages of the second, third… request for this number and code; the last repeats.
+    std::vector<PageSpec> then;
 };
 
 struct NumberSpec {

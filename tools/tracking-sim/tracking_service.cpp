@@ -1,5 +1,6 @@
 #include "tracking_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -203,11 +204,18 @@ Reply TrackingService::detail(const std::string& code, const std::string& number
     std::vector<Event> events;
     if (spec.pages) {
         if (const auto it = spec.pages->find(code); it != spec.pages->end()) {
-            if (it->second.raw) {
-                auto reply = html(*it->second.raw);
+            const PageSpec* page = &it->second;
+            if (!page->then.empty()) {
+                const std::size_t asked = detailAnswers_.next(number, code);
+                if (asked > 0) {
+                    page = &page->then[std::min(asked, page->then.size()) - 1];
+                }
+            }
+            if (page->raw) {
+                auto reply = html(*page->raw);
                 return faulty && m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;
             }
-            events = it->second.events;
+            events = page->events;
         }
     } else if (spec.detect || spec.detectRaw) {
         events = demoEvents(number, name);

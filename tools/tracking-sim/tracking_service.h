@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "answer_counter.h"
 #include "http_message.h"
 #include "request_log.h"
 #include "scenario.h"
@@ -46,6 +47,7 @@ private:
     RequestLog* log_;
     int latencyMs_;
     ServicePorts ports_;
+    mutable AnswerCounter detailAnswers_;
 };
 
 }  // namespace tarnelo::sim

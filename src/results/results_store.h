@@ -1,0 +1,84 @@
+#pragma once
+// The results file: the rows of the last run, kept between starts of the program (and
+// between tarnelo-cli runs given --state). JSON with a format name and version; every cell,
+// colour, the history, carrier code, network error and the time each row was answered.
+// Reminders are not kept: they belong to the run that raised them.
+//
+// Saving is atomic: a temporary file beside the target, flushed to disk, renamed over it.
+// Loading never throws: a file that cannot be used comes back as an error value, and a
+// damaged or foreign file is moved aside so the next save cannot destroy it.
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/queried_row.h"
+
+namespace tarnelo {
+
+inline constexpr std::string_view kResultsFormatName = "tarnelo-results";
+inline constexpr int kResultsFormatVersion = 1;
+
+struct SavedResults {
+    WallClock::time_point savedAt{};
+    std::vector<QueriedRow> rows;
+};
+
+// The file's JSON text. Text that is not valid UTF-8 is written with U+FFFD in its place.
+std::string resultsToJson(const SavedResults& results);
+
+enum class ResultsReadStatus {
+    Ok,
+    Damaged,  // not JSON, or JSON whose fields are missing or of the wrong kind
+    Foreign,  // JSON, but not a results file of this program
+    TooNew,   // a results file of a later format version
+};
+
+struct ResultsRead {
+    ResultsReadStatus status = ResultsReadStatus::Ok;
+    SavedResults results;  // empty unless Ok
+    std::string reason;    // what was wrong, for logs; "" when Ok
+};
+
+// Reads the JSON text of a results file; never throws.
+ResultsRead resultsFromJson(std::string_view text);
+
+// Writes `results` to `file` atomically, creating its folder when missing. Returns "" on
+// success, otherwise a reason; the previous file is then left as it was.
+std::string saveResults(const std::filesystem::path& file, const SavedResults& results);
+
+enum class ResultsLoadStatus {
+    Ok,
+    Missing,     // no file there: no previous results
+    Unreadable,  // there but cannot be read (permissions, a folder); left where it is
+    MovedAside,  // damaged, foreign or too new: moved to `movedTo`
+    Unusable,    // damaged, foreign or too new, and it could not be moved aside either
+};
+
+struct ResultsLoad {
+    ResultsLoadStatus status = ResultsLoadStatus::Missing;
+    SavedResults results;           // the rows when Ok
+    std::filesystem::path movedTo;  // where the file went when MovedAside
+    std::string reason;             // why it could not be used; "" for Ok and Missing
+};
+
+// Reads `file`. A file that cannot be used as results is renamed to
+// "<name>.damaged-YYYYMMDD-HHMMSS" (local time of `now`; "-2", "-3"… added when taken).
+// Never throws.
+ResultsLoad loadResults(const std::filesystem::path& file, WallClock::time_point now);
+
+// The status-line note for a load that found no usable results, or "" (Ok, Missing):
+// "上次的查询结果无法读取，已另存为 <file name>" and similar.
+std::string resultsLoadNote(const ResultsLoad& load);
+
+// Local time of a wall-clock instant.
+std::tm toLocalTime(WallClock::time_point when);
+
+// "上次查询：12月11日 14:05，共41个快递单号"; the year comes first ("2025年12月11日") when
+// the results are from another year than `nowLocal`.
+std::string lastRunStatusText(const std::tm& savedLocal, const std::tm& nowLocal,
+                              std::size_t rowCount);
+
+}  // namespace tarnelo
