@@ -1,0 +1,141 @@
+// tarnelo-cli printing straight to a Windows console, as a user running it in a cmd window
+// sees it: the test gives itself a console, lets tarnelo-cli write its table there, and
+// reads the console's screen buffer back.
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/sim_process.h"
+#include "support/windows_process.h"
+
+#ifndef TARNELO_CLI_PATH
+#define TARNELO_CLI_PATH "tarnelo-cli"
+#endif
+
+namespace tarnelo {
+namespace {
+
+using testing::ChildPipes;
+using testing::SimProcess;
+
+const std::string kDemoNumbers =
+    std::string(TARNELO_TEST_DATA_DIR) + "/../../examples/demo-numbers.txt";
+
+class CliConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreeConsole();
+        if (!AllocConsole()) {
+            GTEST_SKIP() << "no console can be made here";
+        }
+        screen_ =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(screen_, INVALID_HANDLE_VALUE);
+        // Wide and tall enough that no row of the demo wraps or scrolls away.
+        SetConsoleScreenBufferSize(screen_, COORD{400, 200});
+    }
+
+    void TearDown() override {
+        if (screen_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(screen_);
+        }
+        FreeConsole();
+    }
+
+    // Runs tarnelo-cli on our console (every standard stream on it); its exit status.
+    int runOnConsole(const std::vector<std::string>& arguments) {
+        std::vector<std::string> args = {TARNELO_CLI_PATH};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        ChildPipes none;
+        HANDLE process = testing::startProcess(args, nullptr, {}, none);
+        if (process == nullptr) {
+            return -1;
+        }
+        WaitForSingleObject(process, 120'000);
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        return static_cast<int>(code);
+    }
+
+    // The screen buffer's lines with trailing blanks removed.
+    std::vector<std::wstring> screenLines() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        std::vector<std::wstring> lines;
+        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+            std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(screen_, line.data(), info.dwSize.X, COORD{0, row}, &read);
+            line.resize(read);
+            line.erase(line.find_last_not_of(L' ') + 1);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+};
+
+std::vector<std::string> demoNumbers() {
+    std::ifstream in(kDemoNumbers);
+    std::vector<std::string> numbers;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            numbers.push_back(line);
+        }
+    }
+    return numbers;
+}
+
+// Every row of the demo table is readable on the console, the rows after the first few
+// kilobytes too (the console decodes each write on its own, so the output must never cut
+// a character in two), and no escape sequence shows as text.
+TEST_F(CliConsoleTest, TableOfTheDemoIsReadableOnTheConsole) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.running());
+    const auto numbers = demoNumbers();
+    ASSERT_GT(numbers.size(), 30u);
+
+    ASSERT_EQ(runOnConsole({"--main-host", sim.address(), "--wechat-host", sim.address(),
+                            "--mobile-host", sim.address(), "--format", "table", kDemoNumbers}),
+              0);
+
+    const auto lines = screenLines();
+    std::wstring screen;
+    for (const auto& line : lines) {
+        screen += line + L"\n";
+    }
+    EXPECT_EQ(screen.find(L'\uFFFD'), std::wstring::npos) << "replacement characters shown";
+    EXPECT_EQ(screen.find(L"[K"), std::wstring::npos) << "an escape sequence shown as text";
+    for (const auto& number : numbers) {
+        EXPECT_NE(screen.find(testing::wideFromUtf8(number)), std::wstring::npos) << number;
+    }
+    // The Chinese delivery states reach the console as characters, not as bytes.
+    EXPECT_NE(screen.find(L"签收"), std::wstring::npos);
+}
+
+// The console keeps the code page it had before tarnelo-cli ran (a cmd window would
+// otherwise stay at UTF-8 for every later program).
+TEST_F(CliConsoleTest, ConsoleCodePageIsRestoredAfterTheRun) {
+    ASSERT_TRUE(SetConsoleOutputCP(936));
+    ASSERT_TRUE(SetConsoleCP(936));
+    ASSERT_EQ(runOnConsole({"--help"}), 0);
+    EXPECT_EQ(GetConsoleOutputCP(), 936u);
+    EXPECT_EQ(GetConsoleCP(), 936u);
+}
+
+}  // namespace
+}  // namespace tarnelo
+
+#endif
