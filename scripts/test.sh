@@ -14,3 +14,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTARNELO_SANITIZE=ON -DTARNELO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# Windows: tarnelo-cli, tracking-sim and the core and end-to-end tests cross-built with
+# mingw-w64 and run under Wine in a Chinese and an English locale; the portable zip.
+./scripts/windows-test.sh
