@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows programs link (PCRE2 and libcurl from Debian's
 # own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
-# libraries into a cache prefix outside every build tree. A library whose stamp
-# matches its version is reused. Prints nothing but progress; the prefix is
+# libraries, with a copy of the nlohmann-json headers, into a cache prefix outside
+# every build tree. A library whose stamp matches its version is reused. Progress
+# goes to standard error; the last line printed is the prefix,
 # $TARNELO_WIN_CACHE/prefix (default ~/.cache/tarnelo-win/prefix).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,5 +76,15 @@ if ! stamp_ok gtest "$gtest_version"; then
     echo "windows-deps: GoogleTest $gtest_version" >&2
     cmake_build gtest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
     stamp gtest "$gtest_version"
+fi
+# nlohmann-json is headers only; a copy in the prefix keeps /usr/include (the Linux C
+# library's headers) off the Windows compiler's search path.
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo unknown)
+if ! stamp_ok json "$json_version"; then
+    rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    stamp json "$json_version"
 fi
 echo "$prefix"

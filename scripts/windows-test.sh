@@ -47,14 +47,19 @@ LC_ALL=zh_CN.UTF-8 start_wine
 
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF \
-      -DTARNELO_WIN_DEPS="$prefix" -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json \
+      -DTARNELO_WIN_DEPS="$prefix" \
       -DTARNELO_LINUX_BUILD_DIR="$root/build" >/dev/null
 LC_ALL=zh_CN.UTF-8 cmake --build build-mingw -j"$jobs"
 
+# Tests that cannot pass under Wine are listed with their reasons in tests/CMakeLists.txt.
+skip=()
+if [ -s build-mingw/tests-not-under-wine.txt ]; then
+    skip=(-E "$(cat build-mingw/tests-not-under-wine.txt)")
+fi
 for locale in zh_CN.UTF-8 C.UTF-8; do
     echo "== Windows tests under Wine, LC_ALL=$locale" >&2
     LC_ALL=$locale start_wine
-    LC_ALL=$locale ctest --test-dir build-mingw --output-on-failure -j"$jobs"
+    LC_ALL=$locale ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}"
 done
 
 (cd build-mingw && cpack -G ZIP >/dev/null && ls -1 ./*.zip)

@@ -2,10 +2,11 @@
 
 #ifdef _WIN32
 // windows.h first: shellapi.h relies on the types it declares.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <cstdlib>
 #else

@@ -37,7 +37,13 @@ protected:
         screen_ =
             CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(screen_, INVALID_HANDLE_VALUE);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (screen_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen_, &info) ||
+            !SetConsoleOutputCP(GetConsoleOutputCP())) {
+            // Wine without a display makes a console that has no screen buffer; under Wine
+            // tests/windows/console_readable.sh checks the console through a terminal.
+            GTEST_SKIP() << "this console has no usable screen buffer";
+        }
         // Wide and tall enough that no row of the demo wraps or scrolls away.
         SetConsoleScreenBufferSize(screen_, COORD{400, 200});
     }
@@ -84,6 +90,15 @@ protected:
     HANDLE screen_ = INVALID_HANDLE_VALUE;
 };
 
+std::string utf8(const std::wstring& text) {
+    const int size = static_cast<int>(text.size());
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
 std::vector<std::string> demoNumbers() {
     std::ifstream in(kDemoNumbers);
     std::vector<std::string> numbers;
@@ -107,15 +122,14 @@ TEST_F(CliConsoleTest, TableOfTheDemoIsReadableOnTheConsole) {
     const auto numbers = demoNumbers();
     ASSERT_GT(numbers.size(), 30u);
 
-    ASSERT_EQ(runOnConsole({"--main-host", sim.address(), "--wechat-host", sim.address(),
-                            "--mobile-host", sim.address(), "--format", "table", kDemoNumbers}),
-              0);
-
-    const auto lines = screenLines();
+    const int status =
+        runOnConsole({"--main-host", sim.address(), "--wechat-host", sim.address(), "--mobile-host",
+                      sim.address(), "--format", "table", kDemoNumbers});
     std::wstring screen;
-    for (const auto& line : lines) {
+    for (const auto& line : screenLines()) {
         screen += line + L"\n";
     }
+    ASSERT_EQ(status, 0) << utf8(screen);
     EXPECT_EQ(screen.find(L'\uFFFD'), std::wstring::npos) << "replacement characters shown";
     EXPECT_EQ(screen.find(L"[K"), std::wstring::npos) << "an escape sequence shown as text";
     for (const auto& number : numbers) {
@@ -128,8 +142,8 @@ TEST_F(CliConsoleTest, TableOfTheDemoIsReadableOnTheConsole) {
 // The console keeps the code page it had before tarnelo-cli ran (a cmd window would
 // otherwise stay at UTF-8 for every later program).
 TEST_F(CliConsoleTest, ConsoleCodePageIsRestoredAfterTheRun) {
-    ASSERT_TRUE(SetConsoleOutputCP(936));
-    ASSERT_TRUE(SetConsoleCP(936));
+    ASSERT_TRUE(SetConsoleOutputCP(936)) << GetLastError();
+    ASSERT_TRUE(SetConsoleCP(936)) << GetLastError();
     ASSERT_EQ(runOnConsole({"--help"}), 0);
     EXPECT_EQ(GetConsoleOutputCP(), 936u);
     EXPECT_EQ(GetConsoleCP(), 936u);

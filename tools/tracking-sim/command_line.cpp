@@ -1,8 +1,9 @@
 #include "command_line.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>  // after windows.h, whose types it uses
 #endif
 
 namespace tarnelo::sim {
