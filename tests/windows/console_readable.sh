@@ -29,10 +29,12 @@ done
 
 cp "$numbers" "$work/numbers.txt"
 hosts="--main-host 127.0.0.1:$port --wechat-host 127.0.0.1:$port --mobile-host 127.0.0.1:$port"
-script -qec "cd '$work' && '$wine' '$windows/src/cli/tarnelo-cli.exe' $hosts --format table numbers.txt" \
-    "$work/screen" >/dev/null 2>&1
-
 status=0
+script -qec "cd '$work' && '$wine' '$windows/src/cli/tarnelo-cli.exe' $hosts --format table numbers.txt" \
+    "$work/screen" >/dev/null 2>&1 || {
+    echo "tarnelo-cli.exe exited with status $?" >&2
+    status=1
+}
 if grep -q $'\xef\xbf\xbd' "$work/screen"; then
     echo "the console shows replacement characters" >&2
     status=1
