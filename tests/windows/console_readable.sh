@@ -5,7 +5,7 @@
 # between two writes), no escape sequence shown as text.
 # Usage: console_readable.sh WINDOWS_BUILD_DIR DEMO_NUMBERS_FILE
 set -euo pipefail
-windows=$1 numbers=$2
+windows=$(realpath "$1") numbers=$(realpath "$2")
 wine=${WINE:-wine}
 
 work=$(mktemp -d)

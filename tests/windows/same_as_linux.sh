@@ -5,7 +5,7 @@
 # 导出目录/结果.xls byte for byte like the Linux export.
 # Usage: same_as_linux.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR DEMO_NUMBERS_FILE
 set -euo pipefail
-linux=$1 windows=$2 numbers=$3
+linux=$(realpath "$1") windows=$(realpath "$2") numbers=$(realpath "$3")
 wine=${WINE:-wine}
 
 work=$(mktemp -d)
