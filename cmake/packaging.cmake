@@ -23,6 +23,10 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    if(TARNELO_GUI)
+        # The window cannot open without a platform plugin, which libqt6gui6 only recommends.
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    endif()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
         "Follow many parcel shipments at once\n Paste courier waybill numbers, one per line: Tarnelo finds the courier of\n each, fetches the shipment's events and shows one row per parcel with the\n last event and its delivery state. The package holds the desktop program\n and tarnelo-cli, the same batch on the command line.")
 endif()

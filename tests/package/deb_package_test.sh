@@ -43,9 +43,13 @@ for library in libcurl libpcre2-8 libstdc++6; do
         status=1
     fi
 done
-if [ "$gui" = ON ] && [[ "$depends" != *libqt6widgets6* ]]; then
-    echo "Depends lacks libqt6widgets6: $depends" >&2
-    status=1
+if [ "$gui" = ON ]; then
+    for package in libqt6widgets6 qt6-qpa-plugins; do
+        if [[ "$depends" != *"$package"* ]]; then
+            echo "Depends lacks $package: $depends" >&2
+            status=1
+        fi
+    done
 fi
 
 if ! "$work/root/usr/bin/tarnelo-cli" --help >"$work/help.txt" 2>&1 ||
