@@ -41,25 +41,6 @@ HANDLE consoleHandle(std::FILE* stream) {
     return GetConsoleMode(handle, &mode) ? handle : nullptr;
 }
 
-// Turns escape-sequence processing on for a console output handle; false when the
-// console does not support it.
-bool enableEscapes(HANDLE handle) {
-#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
-#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
-#endif
-    DWORD mode = 0;
-    if (handle == nullptr || !GetConsoleMode(handle, &mode)) {
-        return false;
-    }
-    if (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) {
-        return true;
-    }
-    return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
-
-bool stdoutErases = false;
-bool stderrErases = false;
-
 std::wstring wideFromUtf8(std::string_view text) {
     if (text.empty()) {
         return {};
@@ -87,8 +68,6 @@ void prepareConsole() {
     if (originalOutputCodePage != 0 || originalInputCodePage != 0) {
         std::atexit(restoreCodePages);
     }
-    stdoutErases = enableEscapes(consoleHandle(stdout));
-    stderrErases = enableEscapes(consoleHandle(stderr));
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
@@ -120,8 +99,10 @@ bool isTerminal(std::FILE* stream) {
     return consoleHandle(stream) != nullptr;
 }
 
-bool terminalErasesLines(std::FILE* stream) {
-    return stream == stdout ? stdoutErases : stream == stderr ? stderrErases : false;
+bool terminalErasesLines(std::FILE*) {
+    // Consoles before Windows 10 print ESC[K as text, and Wine's console accepts the
+    // escape-sequence mode but prints it too: the progress line pads with blanks instead.
+    return false;
 }
 
 void writeText(std::FILE* stream, std::string_view utf8) {

@@ -10,8 +10,7 @@
 namespace tarnelo::cli {
 
 // Makes standard output and error carry UTF-8 bytes unchanged. On Windows: binary
-// streams, console code page UTF-8 (the one found is put back when the program exits)
-// and escape sequences turned on where the console knows them.
+// streams and console code page UTF-8 (the one found is put back when the program exits).
 void prepareConsole();
 
 // The command-line arguments after the program name, as UTF-8.
@@ -20,8 +19,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // True for a console or terminal; false for files, pipes and (on Windows) the NUL device.
 bool isTerminal(std::FILE* stream);
 
-// True when the terminal behind the stream acts on "ESC[K" (erase to the end of the line).
-// Windows consoles older than Windows 10 print it as text.
+// True when the terminal behind the stream acts on "ESC[K" (erase to the end of the line);
+// false on Windows, where some consoles print it as text.
 bool terminalErasesLines(std::FILE* stream);
 
 // Writes UTF-8 text and flushes. On a Windows console the text goes out as UTF-16 in one

@@ -1,6 +1,6 @@
 // tarnelo-cli printing straight to a Windows console, as a user running it in a cmd window
-// sees it: the test gives itself a console, lets tarnelo-cli write its table there, and
-// reads the console's screen buffer back.
+// sees it: tarnelo-cli writes its table to the test's console, and the test reads the
+// console's screen buffer back.
 #ifdef _WIN32
 
 #include <windows.h>
@@ -30,37 +30,65 @@ const std::string kDemoNumbers =
 class CliConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FreeConsole();
-        if (!AllocConsole()) {
-            GTEST_SKIP() << "no console can be made here";
+        // A console of our own where we have none (ctest gives us pipes); the one we run
+        // in otherwise (a terminal, or Wine under a pseudo-terminal).
+        if (!openScreen()) {
+            FreeConsole();
+            if (!AllocConsole() || !openScreen()) {
+                // Wine without a display makes a console that has no screen buffer.
+                GTEST_SKIP() << "no console with a usable screen buffer";
+            }
         }
-        screen_ =
-            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        CONSOLE_SCREEN_BUFFER_INFO info{};
-        if (screen_ == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(screen_, &info) ||
-            !SetConsoleOutputCP(GetConsoleOutputCP())) {
-            // Wine without a display makes a console that has no screen buffer; under Wine
-            // tests/windows/console_readable.sh checks the console through a terminal.
-            GTEST_SKIP() << "this console has no usable screen buffer";
-        }
-        // Wide and tall enough that no row of the demo wraps or scrolls away.
+        // Wide and tall enough that no row of the demo wraps or scrolls away, and empty.
         SetConsoleScreenBufferSize(screen_, COORD{400, 200});
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(screen_, L' ',
+                                    static_cast<DWORD>(info.dwSize.X) * info.dwSize.Y, COORD{0, 0},
+                                    &written);
+        SetConsoleCursorPosition(screen_, COORD{0, 0});
     }
 
     void TearDown() override {
         if (screen_ != INVALID_HANDLE_VALUE) {
             CloseHandle(screen_);
         }
-        FreeConsole();
+    }
+
+    bool openScreen() {
+        screen_ =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (screen_ != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(screen_, &info) &&
+            SetConsoleOutputCP(GetConsoleOutputCP())) {
+            return true;
+        }
+        if (screen_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(screen_);
+            screen_ = INVALID_HANDLE_VALUE;
+        }
+        return false;
     }
 
     // Runs tarnelo-cli on our console (every standard stream on it); its exit status.
     int runOnConsole(const std::vector<std::string>& arguments) {
         std::vector<std::string> args = {TARNELO_CLI_PATH};
         args.insert(args.end(), arguments.begin(), arguments.end());
+        // The child's standard streams are the console, not what ours were redirected to.
+        const HANDLE ourOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        const HANDLE ourError = GetStdHandle(STD_ERROR_HANDLE);
+        HANDLE childScreen = nullptr;
+        DuplicateHandle(GetCurrentProcess(), screen_, GetCurrentProcess(), &childScreen, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS);
+        SetStdHandle(STD_OUTPUT_HANDLE, childScreen);
+        SetStdHandle(STD_ERROR_HANDLE, childScreen);
         ChildPipes none;
         HANDLE process = testing::startProcess(args, nullptr, {}, none);
+        SetStdHandle(STD_OUTPUT_HANDLE, ourOutput);
+        SetStdHandle(STD_ERROR_HANDLE, ourError);
+        CloseHandle(childScreen);
         if (process == nullptr) {
             return -1;
         }
@@ -76,7 +104,7 @@ protected:
         CONSOLE_SCREEN_BUFFER_INFO info{};
         GetConsoleScreenBufferInfo(screen_, &info);
         std::vector<std::wstring> lines;
-        for (SHORT row = 0; row <= info.dwCursorPosition.Y; ++row) {
+        for (SHORT row = 0; row < info.dwSize.Y; ++row) {
             std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
             DWORD read = 0;
             ReadConsoleOutputCharacterW(screen_, line.data(), info.dwSize.X, COORD{0, row}, &read);
