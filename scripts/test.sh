@@ -28,3 +28,7 @@ cmake --build build-odr -j"$jobs" --target tarnelo tarnelo-cli
 
 # --- Fuzzing: each libFuzzer target a few seconds over its seed corpus (build-fuzz/).
 FUZZ_SECONDS=${FUZZ_SECONDS:-6} ./scripts/fuzz.sh
+
+# Windows: tarnelo-cli, tracking-sim and the core and end-to-end tests cross-built with
+# mingw-w64 and run under Wine in a Chinese and an English locale; the portable zip.
+./scripts/windows-test.sh

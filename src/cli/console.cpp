@@ -1,10 +1,14 @@
 #include "cli/console.h"
 
 #ifdef _WIN32
+// windows.h first: shellapi.h relies on the types it declares.
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
+
+#include <cstdlib>
 #else
 #include <unistd.h>
 #endif
@@ -12,10 +16,58 @@
 namespace tarnelo::cli {
 
 #ifdef _WIN32
+namespace {
+
+// What the console used before we changed it; 0 when nothing is to be put back.
+UINT originalOutputCodePage = 0;
+UINT originalInputCodePage = 0;
+
+void restoreCodePages() {
+    if (originalOutputCodePage != 0) {
+        SetConsoleOutputCP(originalOutputCodePage);
+    }
+    if (originalInputCodePage != 0) {
+        SetConsoleCP(originalInputCodePage);
+    }
+}
+
+HANDLE consoleHandle(std::FILE* stream) {
+    const intptr_t raw = _get_osfhandle(_fileno(stream));
+    if (raw == -1) {
+        return nullptr;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(raw);
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+std::wstring wideFromUtf8(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(text.size());
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+    if (units > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), units);
+    }
+    return wide;
+}
+
+}  // namespace
 
 void prepareConsole() {
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleCP(CP_UTF8);
+    const UINT output = GetConsoleOutputCP();
+    const UINT input = GetConsoleCP();
+    if (output != 0 && output != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        originalOutputCodePage = output;
+    }
+    if (input != 0 && input != CP_UTF8 && SetConsoleCP(CP_UTF8)) {
+        originalInputCodePage = input;
+    }
+    if (originalOutputCodePage != 0 || originalInputCodePage != 0) {
+        std::atexit(restoreCodePages);
+    }
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
@@ -43,7 +95,34 @@ std::vector<std::string> utf8Arguments(int, char**) {
 }
 
 bool isTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
+    // _isatty is also true for NUL and other character devices.
+    return consoleHandle(stream) != nullptr;
+}
+
+bool terminalErasesLines(std::FILE*) {
+    // Consoles before Windows 10 print ESC[K as text, and Wine's console accepts the
+    // escape-sequence mode but prints it too: the progress line pads with blanks instead.
+    return false;
+}
+
+void writeText(std::FILE* stream, std::string_view utf8) {
+    if (HANDLE console = consoleHandle(stream)) {
+        std::fflush(stream);
+        const std::wstring wide = wideFromUtf8(utf8);
+        const wchar_t* data = wide.data();
+        auto left = static_cast<DWORD>(wide.size());
+        while (left > 0) {
+            DWORD written = 0;
+            if (!WriteConsoleW(console, data, left, &written, nullptr) || written == 0) {
+                break;
+            }
+            data += written;
+            left -= written;
+        }
+        return;
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
 }
 
 #else
@@ -56,6 +135,15 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 
 bool isTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) != 0;
+}
+
+bool terminalErasesLines(std::FILE*) {
+    return true;
+}
+
+void writeText(std::FILE* stream, std::string_view utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
 }
 
 #endif

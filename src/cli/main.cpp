@@ -158,10 +158,7 @@ private:
     }
 
     void write(const std::string& text) {
-        const auto put = [&] {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
-        };
+        const auto put = [&] { writeText(stdout, text); };
         if (progress_ != nullptr) {
             progress_->withLineCleared(put);
         } else {

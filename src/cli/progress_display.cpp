@@ -1,11 +1,14 @@
 #include "cli/progress_display.h"
 
+#include "cli/console.h"
+#include "cli/display_width.h"
 #include "cli/progress_line.h"
 #include "cli/row_output.h"
 
 namespace tarnelo::cli {
 
-ProgressDisplay::ProgressDisplay(std::FILE* stream) : stream_(stream) {
+ProgressDisplay::ProgressDisplay(std::FILE* stream)
+    : stream_(stream), erases_(terminalErasesLines(stream)) {
     ticker_ = std::thread([this] { tick(); });
 }
 
@@ -51,16 +54,27 @@ void ProgressDisplay::drawLocked() {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_);
     const std::string line = progressLine(done_, total_, number_, elapsed.count());
-    std::fprintf(stream_, "\r%s\x1b[K", line.c_str());
-    std::fflush(stream_);
+    if (erases_) {
+        writeText(stream_, "\r" + line + "\x1b[K");
+        return;
+    }
+    // Without "erase to the end of the line", blanks cover what a longer line left.
+    const std::size_t width = displayWidth(line);
+    const std::size_t pad = width < drawnWidth_ ? drawnWidth_ - width : 0;
+    writeText(stream_, "\r" + line + std::string(pad, ' ') + "\r" + line);
+    drawnWidth_ = width;
 }
 
 void ProgressDisplay::clearLocked() {
     if (finished_) {
         return;
     }
-    std::fputs("\r\x1b[K", stream_);
-    std::fflush(stream_);
+    if (erases_) {
+        writeText(stream_, "\r\x1b[K");
+        return;
+    }
+    writeText(stream_, "\r" + std::string(drawnWidth_, ' ') + "\r");
+    drawnWidth_ = 0;
 }
 
 void ProgressDisplay::tick() {

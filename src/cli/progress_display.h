@@ -41,6 +41,8 @@ private:
     void tick();
 
     std::FILE* stream_;
+    const bool erases_;           // the terminal acts on ESC[K
+    std::size_t drawnWidth_ = 0;  // columns of the line on screen, when it does not
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::mutex mutex_;
     std::condition_variable wake_;

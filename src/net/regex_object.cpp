@@ -90,12 +90,48 @@ SharedCode cachedPattern(const std::string& pattern, bool matchCase, bool multiL
     return code;
 }
 
-// Lazy groups over long pages need more than PCRE2's default 32 KiB JIT stack. One stack
-// per thread, made on first use, serves every search of that thread.
-pcre2_jit_stack* threadJitStack() {
-    thread_local std::unique_ptr<pcre2_jit_stack, JitStackDeleter> stack(
-        pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr));
-    return stack.get();
+using JitStackPtr = std::unique_ptr<pcre2_jit_stack, JitStackDeleter>;
+
+// Lazy groups over long pages need more than PCRE2's default 32 KiB JIT stack. Stacks are
+// lent from a shared pool for the length of one search and handed back after, so a thread
+// owns nothing that must be freed when it ends. (A thread_local holding the stack would
+// need a destructor at thread exit, and mingw-w64's emulated TLS frees a thread_local's
+// storage before running its destructor.)
+class JitStackPool {
+public:
+    JitStackPtr take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                JitStackPtr stack = std::move(idle_.back());
+                idle_.pop_back();
+                return stack;
+            }
+        }
+        return JitStackPtr(pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr));
+    }
+
+    void giveBack(JitStackPtr stack) {
+        if (!stack) {
+            return;
+        }
+        const std::lock_guard lock(mutex_);
+        // More idle stacks than this means a burst of threads has ended; let the rest go.
+        constexpr std::size_t kMaxIdle = 32;
+        if (idle_.size() < kMaxIdle) {
+            idle_.push_back(std::move(stack));
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<JitStackPtr> idle_;
+};
+
+JitStackPool& jitStackPool() {
+    // Never destroyed: a search on a detached thread may still hand a stack back at exit.
+    static auto* pool = new JitStackPool;
+    return *pool;
 }
 
 // Offset of the character after the one at pos; a CR LF pair counts as one step so that
@@ -155,11 +191,15 @@ public:
     explicit MatchRun(const pcre2_code* code)
         : code_(code),
           data_(pcre2_match_data_create_from_pattern(code, nullptr)),
-          context_(pcre2_match_context_create(nullptr)) {
-        if (pcre2_jit_stack* stack = threadJitStack(); context_ && stack) {
-            pcre2_jit_stack_assign(context_.get(), nullptr, stack);
+          context_(pcre2_match_context_create(nullptr)),
+          jitStack_(jitStackPool().take()) {
+        if (context_ && jitStack_) {
+            pcre2_jit_stack_assign(context_.get(), nullptr, jitStack_.get());
         }
     }
+    ~MatchRun() { jitStackPool().giveBack(std::move(jitStack_)); }
+    MatchRun(const MatchRun&) = delete;
+    MatchRun& operator=(const MatchRun&) = delete;
 
     bool ready() const { return data_ && context_; }
 
@@ -219,6 +259,7 @@ private:
     const pcre2_code* code_;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context_;
+    JitStackPtr jitStack_;
 };
 
 }  // namespace

@@ -1,24 +1,88 @@
 #include "e2e/cli_runner.h"
-#include "support/exec_arguments.h"
 
+#include <stdexcept>
+#include <utility>
+
+#ifdef _WIN32
+#include <thread>
+
+#include "support/windows_process.h"
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include <stdexcept>
-#include <utility>
+#include "support/exec_arguments.h"
+
+extern char** environ;
+#endif
 
 #ifndef TARNELO_CLI_PATH
 #define TARNELO_CLI_PATH "tarnelo-cli"
 #endif
 
-extern char** environ;
-
 namespace tarnelo::testing {
+
+#ifdef _WIN32
+
+namespace {
+
+void readAll(HANDLE pipe, std::string& into) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        into.append(buffer, got);
+    }
+}
+
+}  // namespace
+
+CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input,
+                  const std::map<std::string, std::string>& environment) {
+    std::vector<std::string> args = {TARNELO_CLI_PATH};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const std::wstring block = environmentWithout("TARNELO_", environment);
+    ChildPipes pipes;
+    HANDLE process =
+        startProcess(args, &block, {.input = true, .output = true, .error = true}, pipes);
+    if (process == nullptr) {
+        throw std::runtime_error("cannot start " + args[0]);
+    }
+    CliOutcome outcome;
+    // Pipes cannot be polled: a thread per stream keeps the child from blocking on any.
+    std::thread writer([&] {
+        DWORD written = 0;
+        std::size_t at = 0;
+        while (at < input.size() &&
+               WriteFile(pipes.input, input.data() + at, static_cast<DWORD>(input.size() - at),
+                         &written, nullptr)) {
+            at += written;
+        }
+        CloseHandle(pipes.input);
+    });
+    std::thread errors([&] { readAll(pipes.error, outcome.err); });
+    readAll(pipes.output, outcome.out);
+    errors.join();
+    writer.join();
+    if (WaitForSingleObject(process, 60'000) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    outcome.exitCode = static_cast<int>(code);
+    CloseHandle(process);
+    CloseHandle(pipes.output);
+    CloseHandle(pipes.error);
+    return outcome;
+}
+
+#else
 
 namespace {
 
@@ -132,5 +196,7 @@ CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std:
                            int signal, const std::string& trigger) {
     return runChild(arguments, input, {}, {signal, trigger});
 }
+
+#endif
 
 }  // namespace tarnelo::testing

@@ -18,9 +18,11 @@ struct CliOutcome {
 CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input = "",
                   const std::map<std::string, std::string>& environment = {});
 
+#ifndef _WIN32
 // As runCli, and sends `signal` to the program once its standard output holds `trigger`
 // (so the signal arrives in the middle of a run).
 CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std::string& input,
                            int signal, const std::string& trigger);
+#endif
 
 }  // namespace tarnelo::testing

@@ -1,8 +1,10 @@
 // tarnelo-cli end to end: the real program against tracking-sim on loopback.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +16,14 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/cli_runner.h"
 #include "support/sim_process.h"
+#include "support/utf8_path.h"
 
 namespace tarnelo {
 namespace {
@@ -28,8 +32,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using tarnelo::testing::CliOutcome;
 using tarnelo::testing::runCli;
+#ifndef _WIN32
 using tarnelo::testing::runCliAndSignal;
+#endif
 using tarnelo::testing::SimProcess;
+using tarnelo::testing::utf8;
 
 constexpr const char* kAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
@@ -85,15 +92,16 @@ class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static int counter = 0;
+        static const auto run = std::random_device{}();
         dir_ = fs::temp_directory_path() /
-               ("tarnelo-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+               ("tarnelo-cli-test-" + std::to_string(run) + "-" + std::to_string(++counter));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::unique_ptr<SimProcess> startSim(std::vector<std::string> extra = {},
                                          const std::string& scenario = kScenario) {
-        std::vector<std::string> args = {"--scenario", scenario, "--log", logFile().string()};
+        std::vector<std::string> args = {"--scenario", scenario, "--log", utf8(logFile())};
         args.insert(args.end(), extra.begin(), extra.end());
         auto sim = std::make_unique<SimProcess>(args);
         EXPECT_TRUE(sim->running());
@@ -278,7 +286,7 @@ TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
     const fs::path scenario = writeFile("no_list.json", R"({"demo": false,
         "carriersFault": "drop",
         "numbers": {"X1": {"pages": {"yuantong": {"events": [["2026-01-01", "01:00:00", "已揽收"]]}}}}})");
-    auto sim = startSim({}, scenario.string());
+    auto sim = startSim({}, utf8(scenario));
     const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), "X1");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto rows = jsonLines(run.out);
@@ -308,10 +316,10 @@ TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
 
 TEST_F(CliTest, UnreadableFileExitsOne) {
     for (const fs::path& path : {dir_ / "missing.txt", dir_}) {
-        const CliOutcome run = runCli({"--format", "json", path.string()});
+        const CliOutcome run = runCli({"--format", "json", utf8(path)});
         EXPECT_EQ(run.exitCode, 1) << path;
         EXPECT_EQ(run.out, "") << path;
-        EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(utf8(path)), std::string::npos) << run.err;
     }
 }
 
@@ -411,7 +419,7 @@ TEST_F(CliTest, TsvEscapesCellsAndIsTheDefaultOnAPipe) {
 TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
     auto sim = startSim();
     const fs::path input = writeFile("numbers.txt", "\xEF\xBB\xBFYT100\r\nNOPE\r\n");
-    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "table", input.string()}));
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "table", utf8(input)}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto out = lines(run.out);
     ASSERT_EQ(out.size(), 3u) << run.out;
@@ -479,6 +487,7 @@ TEST_F(CliTest, HostsFromFlagsOrEnvironmentReachTheirOwnPorts) {
     }
 }
 
+#ifndef _WIN32
 // A signal stops the run after the request in flight: the rows so far are written (and
 // exported), the summary says how far it got, the exit status is 130.
 TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
@@ -502,6 +511,7 @@ TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
         EXPECT_LT(waited, std::chrono::seconds(20)) << "the slow request was waited out";
     }
 }
+#endif
 
 // Every request refused: each row is a network error and the summary counts them all.
 TEST_F(CliTest, UnreachableServiceGivesNetworkErrorRows) {
@@ -538,7 +548,7 @@ TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {
     auto sim = startSim();
     const fs::path workbook = dir_ / "结果.xls";
     const CliOutcome run =
-        runCli(with(hosts(*sim), {"--format", "json", "--export", workbook.string()}), "YT100\n");
+        runCli(with(hosts(*sim), {"--format", "json", "--export", utf8(workbook)}), "YT100\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::ifstream in(workbook, std::ios::binary);
     std::string magic(8, '\0');
@@ -547,9 +557,9 @@ TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {
 
     const fs::path nowhere = dir_ / "missing" / "out.xls";
     const CliOutcome failed =
-        runCli(with(hosts(*sim), {"--format", "json", "--export", nowhere.string()}), "YT100\n");
+        runCli(with(hosts(*sim), {"--format", "json", "--export", utf8(nowhere)}), "YT100\n");
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find(nowhere.string()), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find(utf8(nowhere)), std::string::npos) << failed.err;
     EXPECT_FALSE(fs::exists(nowhere));
 }
 
@@ -575,9 +585,11 @@ TEST_F(CliTest, ExportTargetIsCheckedBeforeTheFirstRequest) {
     const fs::path locked = dir_ / "locked";
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+#ifndef _WIN32
     if (::geteuid() != 0) {  // permissions do not hold back root
         cases.push_back({(locked / "out.xls").string(), "YT100\n", "not writable"});
     }
+#endif
     for (const Case& c : cases) {
         const CliOutcome run =
             runCli(with(hosts(*sim), {"--format", "json", "--export", c.target}), c.input);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/environment.h"
 
 namespace tarnelo {
 namespace {
@@ -13,11 +13,11 @@ TEST(ServiceConfigTest, EnvironmentOverridesDefaults) {
     const char* names[] = {"TARNELO_MAIN_HOST",    "TARNELO_WECHAT_HOST", "TARNELO_MOBILE_HOST",
                            "TARNELO_STARTUP_FEED", "TARNELO_QUERY_FEED",  "TARNELO_DOWNLOAD_PAGE"};
     for (const char* name : names) {
-        ::unsetenv(name);
+        testing::unsetEnvironment(name);
     }
-    ::setenv("TARNELO_MAIN_HOST", "main.example:8080", 1);
-    ::setenv("TARNELO_QUERY_FEED", "http://feeds.example/q.xml", 1);
-    ::setenv("TARNELO_WECHAT_HOST", "", 1);
+    testing::setEnvironment("TARNELO_MAIN_HOST", "main.example:8080");
+    testing::setEnvironment("TARNELO_QUERY_FEED", "http://feeds.example/q.xml");
+    testing::setEnvironment("TARNELO_WECHAT_HOST", "");
 
     const ServiceConfig config = ServiceConfig::fromEnvironment();
     EXPECT_EQ(config.mainHost, "main.example:8080");
@@ -28,7 +28,7 @@ TEST(ServiceConfigTest, EnvironmentOverridesDefaults) {
     EXPECT_EQ(config.downloadPage, "http://127.0.0.1:18080/download.html");
 
     for (const char* name : names) {
-        ::unsetenv(name);
+        testing::unsetEnvironment(name);
     }
 }
 

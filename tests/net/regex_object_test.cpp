@@ -191,6 +191,24 @@ TEST(RegexObjectTest, LazyGroupOverAMegabyteLongLine) {
     EXPECT_EQ(regex.subMatchText(2, 1), "y");
 }
 
+// A thread that searched can end, and the next one searches as well: nothing a search
+// used is tied to the life of its thread (with mingw-w64's emulated TLS a per-thread
+// JIT stack crashed the program when such a thread ended).
+TEST(RegexObjectTest, ThreadsThatSearchedEndOneAfterAnother) {
+    const std::string page = "<b>" + std::string(1 << 16, 'x') + "</b><b>y</b>";
+    for (int round = 0; round < 3; ++round) {
+        int matches = -1;
+        std::thread([&page, &matches] {
+            RegexObject regex;
+            matches = regex.search("<b>(.*?)</b>", page) ? regex.matchCount() : 0;
+        }).join();
+        EXPECT_EQ(matches, 2) << "round " << round;
+    }
+    RegexObject regex;
+    ASSERT_TRUE(regex.search("<b>(.*?)</b>", page));
+    EXPECT_EQ(regex.matchCount(), 2);
+}
+
 // Objects on different threads share nothing mutable.
 TEST(RegexObjectTest, ObjectsOnSeveralThreadsMatchIndependently) {
     std::vector<int> counts(4, -1);

@@ -1,5 +1,6 @@
 #include "support/exec_arguments.h"
 
+#ifndef _WIN32
 #include <unistd.h>
 
 namespace tarnelo::testing {
@@ -15,3 +16,5 @@ void execArguments(std::vector<std::string> args) {
 }
 
 }  // namespace tarnelo::testing
+
+#endif

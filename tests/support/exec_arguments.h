@@ -1,5 +1,5 @@
 #pragma once
-// For a forked child of a test: replaces the process by the program args[0] with the
+// POSIX only. For a forked child of a test: replaces the process by the program args[0] with the
 // given arguments, or ends the child with status 127 when it cannot be started.
 
 #include <string>

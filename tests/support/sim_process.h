@@ -21,7 +21,11 @@ public:
     const std::vector<std::string>& bannerLines() const { return banner_; }
 
 private:
+#ifdef _WIN32
+    void* process_ = nullptr;  // the process handle
+#else
     int pid_ = -1;
+#endif
     int port_ = 0;
     std::vector<std::string> banner_;
 };

@@ -1,13 +1,5 @@
 #include "http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -21,30 +13,25 @@ constexpr std::size_t kMaxConnections = 1024;
 
 enum class Wait { Ready, Stopped, TimedOut };
 
-Wait waitFor(int fd, short events, const StopSignal& stop, int timeoutMs) {
-    pollfd fds[2] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}};
-    while (true) {
-        const int n = ::poll(fds, 2, timeoutMs);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (stop.triggered()) {
-            return Wait::Stopped;
-        }
-        if (n == 0) {
-            return Wait::TimedOut;
-        }
-        return Wait::Ready;  // includes errors and hang-ups: the next call reports them
+Wait waitFor(Socket fd, short events, const StopSignal& stop, int timeoutMs) {
+    PollEntry fds[2] = {{fd, events, 0}, {stop.fd(), POLLIN, 0}};
+    const int n = pollSockets(fds, 2, timeoutMs);
+    if (stop.triggered()) {
+        return Wait::Stopped;
     }
+    if (n == 0) {
+        return Wait::TimedOut;
+    }
+    return Wait::Ready;  // includes errors and hang-ups: the next call reports them
 }
 
 // Appends what the peer sent next; false when the peer is gone, quiet too long, or we stop.
-bool receiveMore(int fd, std::string& buffer, const StopSignal& stop) {
+bool receiveMore(Socket fd, std::string& buffer, const StopSignal& stop) {
     if (waitFor(fd, POLLIN, stop, kIdleTimeoutMs) != Wait::Ready) {
         return false;
     }
     char chunk[16 * 1024];
-    const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+    const auto n = receiveSome(fd, chunk, sizeof chunk);
     if (n <= 0) {
         return false;
     }
@@ -52,17 +39,14 @@ bool receiveMore(int fd, std::string& buffer, const StopSignal& stop) {
     return true;
 }
 
-bool sendAll(int fd, std::string_view data, const StopSignal& stop) {
+bool sendAll(Socket fd, std::string_view data, const StopSignal& stop) {
     while (!data.empty()) {
-        const auto n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const auto n = sendSome(fd, data.data(), data.size());
         if (n > 0) {
             data.remove_prefix(static_cast<std::size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (n < 0 && sendShouldRetry()) {
             if (waitFor(fd, POLLOUT, stop, kIdleTimeoutMs) != Wait::Ready) {
                 return false;
             }
@@ -73,17 +57,17 @@ bool sendAll(int fd, std::string_view data, const StopSignal& stop) {
     return true;
 }
 
-void sendError(int fd, int status, const StopSignal& stop) {
+void sendError(Socket fd, int status, const StopSignal& stop) {
     const auto reply = Reply::answer(status, "text/plain; charset=utf-8",
                                      std::string(reasonPhrase(status)) + "\n");
     sendAll(fd, serializeReply(reply, false, false), stop);
 }
 
 // Holds the connection open without answering until the client leaves or we stop.
-void stallUntilGone(int fd, const StopSignal& stop) {
+void stallUntilGone(Socket fd, const StopSignal& stop) {
     char sink[4096];
     while (waitFor(fd, POLLIN, stop, -1) == Wait::Ready) {
-        if (::recv(fd, sink, sizeof sink, 0) <= 0) {
+        if (receiveSome(fd, sink, sizeof sink) <= 0) {
             return;
         }
     }
@@ -97,31 +81,13 @@ HttpServer::HttpServer(const StopSignal& stop, Handler handler)
 HttpServer::~HttpServer() {
     join();
     for (const auto& listener : listeners_) {
-        ::close(listener.fd);
+        closeSocket(listener.fd);
     }
 }
 
 int HttpServer::addListener(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    }
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd, 128) != 0) {
-        const std::string error = std::strerror(errno);
-        ::close(fd);
-        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                                 error);
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    const int bound = ntohs(address.sin_port);
+    int bound = 0;
+    const Socket fd = listenOnLoopback(port, bound);
     listeners_.push_back({fd, bound});
     return bound;
 }
@@ -164,13 +130,13 @@ void HttpServer::reapFinished() {
 }
 
 void HttpServer::acceptLoop() {
-    std::vector<pollfd> fds;
+    std::vector<PollEntry> fds;
     for (const auto& listener : listeners_) {
         fds.push_back({listener.fd, POLLIN, 0});
     }
     fds.push_back({stop_.fd(), POLLIN, 0});
     while (!stop_.triggered()) {
-        if (::poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) {
+        if (pollSockets(fds.data(), fds.size(), 1000) < 0) {
             break;
         }
         reapFinished();
@@ -178,21 +144,21 @@ void HttpServer::acceptLoop() {
             if (!(fds[i].revents & POLLIN)) {
                 continue;
             }
-            const int client = ::accept4(listeners_[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
+            const Socket client = acceptConnection(listeners_[i].fd);
+            if (client == kNoSocket) {
                 continue;
             }
             std::lock_guard lock(mutex_);
             if (connections_.size() >= kMaxConnections) {
-                ::close(client);
+                closeSocket(client);
                 continue;
             }
             const auto id = nextId_++;
             const int port = listeners_[i].port;
             connections_.emplace(id, std::thread([this, client, port, id] {
                                      serveConnection(client, port);
-                                     ::shutdown(client, SHUT_RDWR);
-                                     ::close(client);
+                                     shutdownSocket(client);
+                                     closeSocket(client);
                                      std::lock_guard done(mutex_);
                                      finished_.push_back(id);
                                  }));
@@ -200,7 +166,7 @@ void HttpServer::acceptLoop() {
     }
 }
 
-void HttpServer::serveConnection(int fd, int port) {
+void HttpServer::serveConnection(Socket fd, int port) {
     std::string buffer;
     while (!stop_.triggered()) {
         // Stray line breaks between requests are allowed and skipped.

@@ -1,5 +1,5 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 built straight on POSIX sockets: one thread accepts
+// A small HTTP/1.1 server on 127.0.0.1 built straight on the system's sockets: one thread accepts
 // on every listening port, each connection gets a thread of its own. It keeps request
 // headers in the order they arrived, which is what the request log needs.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "http_message.h"
+#include "socket_api.h"
 #include "stop_signal.h"
 
 namespace tarnelo::sim {
@@ -35,12 +36,12 @@ public:
 
 private:
     struct Listener {
-        int fd;
+        Socket fd;
         int port;
     };
 
     void acceptLoop();
-    void serveConnection(int fd, int port);
+    void serveConnection(Socket fd, int port);
     void reapFinished();
 
     const StopSignal& stop_;

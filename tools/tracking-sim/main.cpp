@@ -1,12 +1,18 @@
 // tracking-sim: answers the tracking service's three requests and the announcement feeds
-// on 127.0.0.1 until SIGINT or SIGTERM.
+// on 127.0.0.1 until SIGINT or SIGTERM (on Windows: Ctrl+C, Ctrl+Break or the console
+// closing).
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "command_line.h"
 #include "http_server.h"
 #include "options.h"
 #include "request_log.h"
@@ -18,24 +24,67 @@ using namespace tarnelo::sim;
 
 namespace {
 
-int run(const Options& options) {
+#ifdef _WIN32
+
+// Set by the console control handler; the main thread waits for it.
+HANDLE stopEvent = nullptr;
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            SetEvent(stopEvent);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// Arranges for the stop request to be noticed by waitForStopRequest().
+void takeStopRequests() {
+    stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void waitForStopRequest() {
+    WaitForSingleObject(stopEvent, INFINITE);
+}
+
+#else
+
+sigset_t stopSignals;
+
+void takeStopRequests() {
     // Signals are taken synchronously by the main thread; every other thread inherits the
     // mask. A reader that goes away (the test launcher closes its pipe after the banner)
     // must not kill us.
-    sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void waitForStopRequest() {
+    int received = 0;
+    sigwait(&stopSignals, &received);
+}
+
+#endif
+
+int run(const Options& options) {
+    takeStopRequests();
+    startSockets();
 
     Scenario scenario;
     if (!options.scenarioFile.empty()) {
-        scenario = loadScenario(options.scenarioFile);
+        scenario = loadScenario(pathFromUtf8(options.scenarioFile));
     }
     std::unique_ptr<RequestLog> log;
     if (!options.logFile.empty()) {
-        log = std::make_unique<RequestLog>(options.logFile);
+        log = std::make_unique<RequestLog>(pathFromUtf8(options.logFile));
     }
 
     StopSignal stop;
@@ -60,8 +109,7 @@ int run(const Options& options) {
     }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    waitForStopRequest();
     stop.trigger();
     server.join();
     return 0;
@@ -71,7 +119,7 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     std::string error;
-    const auto options = parseOptions({argv + 1, argv + argc}, error);
+    const auto options = parseOptions(utf8Arguments(argc, argv), error);
     if (!options) {
         std::fprintf(stderr, "tracking-sim: %s\n%s", error.c_str(), kUsage);
         return 2;

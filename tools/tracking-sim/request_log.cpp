@@ -3,12 +3,18 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "command_line.h"
+
 namespace tarnelo::sim {
 
 RequestLog::RequestLog(const std::filesystem::path& file) {
+#ifdef _WIN32
+    file_ = ::_wfopen(file.c_str(), L"wb");  // fopen would take the name as ANSI text
+#else
     file_ = std::fopen(file.c_str(), "wb");
+#endif
     if (file_ == nullptr) {
-        throw std::runtime_error(file.string() + ": cannot be written");
+        throw std::runtime_error(utf8FromPath(file) + ": cannot be written");
     }
 }
 

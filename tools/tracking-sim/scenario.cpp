@@ -1,4 +1,5 @@
 #include "scenario.h"
+#include "command_line.h"
 
 #include <algorithm>
 #include <fstream>
@@ -263,14 +264,14 @@ Scenario parseScenario(const std::string& jsonText) {
 Scenario loadScenario(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        throw std::runtime_error(file.string() + ": cannot be read");
+        throw std::runtime_error(utf8FromPath(file) + ": cannot be read");
     }
     std::ostringstream text;
     text << in.rdbuf();
     try {
         return parseScenario(text.str());
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(file.string() + ": " + e.what());
+        throw std::runtime_error(utf8FromPath(file) + ": " + e.what());
     }
 }
 

@@ -1,29 +1,57 @@
 #include "stop_signal.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 
 namespace tarnelo::sim {
 
+#ifdef _WIN32
+
 StopSignal::StopSignal() {
-    if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::runtime_error("cannot create the stop pipe");
+    int port = 0;
+    const Socket listener = listenOnLoopback(0, port);
+    writeEnd_ = connectToLoopback(port);
+    readEnd_ = writeEnd_ == kNoSocket ? kNoSocket : ::accept(listener, nullptr, nullptr);
+    closeSocket(listener);
+    if (readEnd_ == kNoSocket) {
+        if (writeEnd_ != kNoSocket) {
+            closeSocket(writeEnd_);
+        }
+        throw std::runtime_error("cannot create the stop socket pair");
     }
 }
 
+#else
+
+StopSignal::StopSignal() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::runtime_error("cannot create the stop pipe");
+    }
+    readEnd_ = ends[0];
+    writeEnd_ = ends[1];
+}
+
+#endif
+
 StopSignal::~StopSignal() {
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
+    closeSocket(readEnd_);
+    closeSocket(writeEnd_);
 }
 
 void StopSignal::trigger() {
     if (!triggered_.exchange(true)) {
         // The byte is never read, so the read end stays readable for every poller.
         const char byte = 1;
-        [[maybe_unused]] auto written = ::write(pipe_[1], &byte, 1);
+#ifdef _WIN32
+        ::send(writeEnd_, &byte, 1, 0);
+#else
+        [[maybe_unused]] auto written = ::write(writeEnd_, &byte, 1);
+#endif
     }
 }
 
@@ -36,8 +64,8 @@ bool StopSignal::waitFor(std::chrono::milliseconds duration) const {
         if (left.count() <= 0) {
             return false;
         }
-        pollfd p{fd(), POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(left.count()));
+        PollEntry p{readEnd_, POLLIN, 0};
+        pollSockets(&p, 1, static_cast<int>(left.count()));
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "socket_api.h"
+
 namespace tarnelo::sim {
 
 class StopSignal {
@@ -16,13 +18,16 @@ public:
     // Safe to call from any thread, more than once.
     void trigger();
     bool triggered() const { return triggered_.load(); }
-    // A descriptor that becomes readable once triggered; put it in every poll set.
-    int fd() const { return pipe_[0]; }
+    // Becomes readable once triggered; put it in every poll set.
+    Socket fd() const { return readEnd_; }
     // Sleeps for the duration or until triggered; true when triggered.
     bool waitFor(std::chrono::milliseconds duration) const;
 
 private:
-    int pipe_[2] = {-1, -1};
+    // A pipe on POSIX; on Windows, where WSAPoll takes sockets only, a connected pair of
+    // loopback sockets.
+    Socket readEnd_ = kNoSocket;
+    Socket writeEnd_ = kNoSocket;
     std::atomic<bool> triggered_{false};
 };
 

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds the libraries the Windows programs link (PCRE2 and libcurl from Debian's
+# own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
+# libraries, with a copy of the nlohmann-json headers, into a cache prefix outside
+# every build tree. A library whose stamp matches its version is reused. Progress
+# goes to standard error; the last line printed is the prefix,
+# $TARNELO_WIN_CACHE/prefix (default ~/.cache/tarnelo-win/prefix).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${TARNELO_WIN_CACHE:-$HOME/.cache/tarnelo-win}
+prefix=$cache/prefix
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=${TARNELO_JOBS:-2}
+
+# Pinned source versions, checked to download from the Debian 12 archive.
+pcre2_version=10.42-1
+curl_version=7.88.1-10+deb12u15
+
+mkdir -p "$cache/src" "$prefix"
+
+# Fetches and unpacks a Debian source package once; prints its folder.
+fetch_source() {
+    local name=$1 version=$2 dir
+    dir=$cache/src/$name-$version
+    if [ ! -f "$dir/.unpacked" ]; then
+        rm -rf "$dir" && mkdir -p "$dir"
+        (cd "$dir" && apt-get source -qq "$name=$version" >/dev/null 2>&1) || {
+            echo "windows-deps: cannot download the $name $version source package" >&2
+            echo "windows-deps: a deb-src entry is needed (scripts/setup-windows.sh adds one)" >&2
+            return 1
+        }
+        touch "$dir/.unpacked"
+    fi
+    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+}
+
+stamp_ok() { [ -f "$prefix/.$1.stamp" ] && [ "$(cat "$prefix/.$1.stamp")" = "$2" ]; }
+stamp() { echo "$2" >"$prefix/.$1.stamp"; }
+
+cmake_build() {
+    local name=$1 src=$2
+    shift 2
+    local build=$cache/build-$name
+    rm -rf "$build"
+    cmake -S "$src" -B "$build" -G Ninja -Wno-dev --log-level=WARNING \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" -DTARNELO_WIN_DEPS="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+    nice cmake --build "$build" -j"$jobs" >/dev/null
+    cmake --install "$build" >/dev/null
+    rm -rf "$build"
+}
+
+if ! stamp_ok pcre2 "$pcre2_version"; then
+    echo "windows-deps: PCRE2 $pcre2_version" >&2
+    src=$(fetch_source pcre2 "$pcre2_version")
+    cmake_build pcre2 "$src" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+        -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=ON -DPCRE2_BUILD_PCRE2GREP=OFF \
+        -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF -DPCRE2_SUPPORT_LIBZ=OFF \
+        -DPCRE2_SUPPORT_LIBEDIT=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF
+    stamp pcre2 "$pcre2_version"
+fi
+
+if ! stamp_ok curl "$curl_version"; then
+    echo "windows-deps: libcurl $curl_version (HTTP only, Schannel; takes minutes)" >&2
+    src=$(fetch_source curl "$curl_version")
+    cmake_build curl "$src" -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+        -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF \
+        -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_USE_LIBSSH2=OFF \
+        -DCURL_USE_LIBPSL=OFF -DENABLE_UNICODE=ON -DCURL_STATICLIB=ON
+    stamp curl "$curl_version"
+fi
+
+gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
+if ! stamp_ok gtest "$gtest_version"; then
+    echo "windows-deps: GoogleTest $gtest_version" >&2
+    cmake_build gtest /usr/src/googletest -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+    stamp gtest "$gtest_version"
+fi
+# nlohmann-json is headers only; a copy in the prefix keeps /usr/include (the Linux C
+# library's headers) off the Windows compiler's search path.
+json_version=$(dpkg-query -W -f='${Version}' nlohmann-json3-dev 2>/dev/null || echo unknown)
+if ! stamp_ok json "$json_version"; then
+    rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    stamp json "$json_version"
+fi
+echo "$prefix"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: cross-builds the core, tarnelo-cli, tracking-sim
+# and their tests with mingw-w64 into build-mingw/, runs the tests under Wine once as a
+# Chinese Windows (LC_ALL=zh_CN.UTF-8, ANSI code page 936) and once with C.UTF-8, and
+# packs the portable Windows zip. The Linux build in build/ (made when missing) is the
+# reference for the end-to-end comparison.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+./scripts/setup-windows.sh
+
+jobs=${TARNELO_JOBS:-$(nproc)}
+cache=${TARNELO_WIN_CACHE:-$HOME/.cache/tarnelo-win}
+export TARNELO_WIN_CACHE=$cache TARNELO_JOBS=$jobs
+prefix=$(./scripts/windows-deps.sh | tail -1)
+
+# The window cannot be built here (no Qt for Windows): its Windows branches, in files that
+# need no Qt, at least compile for syntax.
+for file in $(grep -l '_WIN32' src/shell/*.cpp); do
+    if grep -q '^#include <Q' "$file"; then
+        echo "windows-test: $file needs Qt for Windows, not checked" >&2
+        continue
+    fi
+    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
+        -D_WIN32_WINNT=0x0A00 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -Isrc "$file"
+done
+
+# Linux programs to compare with.
+if [ ! -x build/src/cli/tarnelo-cli ] || [ ! -x build/tools/tracking-sim/tracking-sim ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs" --target tarnelo-cli tracking-sim
+fi
+
+# Wine keeps its own prefix in the cache; a persistent wineserver saves a start per test.
+export WINEPREFIX=${WINEPREFIX:-$cache/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+unset DISPLAY
+start_wine() {
+    wineserver -k 2>/dev/null || true
+    mkdir -p "$WINEPREFIX"
+    wineserver -p
+    wine cmd /c exit >/dev/null 2>&1
+}
+trap 'wineserver -k 2>/dev/null || true' EXIT
+LC_ALL=zh_CN.UTF-8 start_wine
+
+cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF \
+      -DTARNELO_WIN_DEPS="$prefix" \
+      -DTARNELO_LINUX_BUILD_DIR="$root/build" >/dev/null
+LC_ALL=zh_CN.UTF-8 cmake --build build-mingw -j"$jobs"
+
+# Tests that cannot pass under Wine are listed with their reasons in tests/CMakeLists.txt.
+skip=()
+if [ -s build-mingw/tests-not-under-wine.txt ]; then
+    skip=(-E "$(cat build-mingw/tests-not-under-wine.txt)")
+fi
+for locale in zh_CN.UTF-8 C.UTF-8; do
+    echo "== Windows tests under Wine, LC_ALL=$locale" >&2
+    LC_ALL=$locale start_wine
+    LC_ALL=$locale ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}"
+done
+
+(cd build-mingw && cpack -G ZIP >/dev/null && ls -1 ./*.zip)
