@@ -377,7 +377,8 @@ TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
         const CliOutcome run =
             runCli(with(with(hosts(*sim), {"--format", "json"}), arguments), input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        // Only the summary on standard error: no warning about the input's text.
+        EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号\n");
         std::vector<std::string> numbers;
         for (const json& row : jsonLines(run.out)) {
             numbers.push_back(row["number"]);
