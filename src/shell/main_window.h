@@ -3,7 +3,8 @@
 // starts batch queries (run on a worker thread; finished rows are applied here as they
 // arrive), shows the results, the status line and the tray blink, and feeds the reminder
 // window. It is drawn by the skin, tucks itself away at a screen edge and lives beside a
-// tray icon. The window refuses to close while a system tray can bring it back.
+// tray icon. With a system tray the title bar's × hides it there; without one it ends the
+// program.
 
 #include <QPointer>
 #include <QString>
@@ -34,6 +35,7 @@ class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
 class FilterProxyModel;
+class KeptSettings;
 class ListCommands;
 struct FilterRule;
 
@@ -53,6 +55,9 @@ struct MainWindowServices {
     EdgeDesktop edgeDesktop = {};
     // The colour and file dialogs of the appearance settings; the real ones when empty.
     std::shared_ptr<AppearanceDialogs> appearanceDialogs = {};
+    // The INI file the settings are kept in between starts (defaultSettingsPath() in the
+    // program); empty keeps nothing.
+    QString settingsPath = {};
 };
 
 class MainWindow : public QWidget {
@@ -80,6 +85,7 @@ public:
     EdgeAutoHide& edgeAutoHide() const { return *edgeAutoHide_; }
     TrayController& tray() const { return *tray_; }
     AppearanceSettings& appearance() const { return *appearance_; }
+    KeptSettings& keptSettings() const { return *keptSettings_; }
 
     // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
     // Every list command, the history tip and the export act on it.
@@ -147,6 +153,7 @@ private:
     std::unique_ptr<EdgeAutoHide> edgeAutoHide_;
     std::unique_ptr<TrayController> tray_;
     std::unique_ptr<AppearanceSettings> appearance_;
+    std::unique_ptr<KeptSettings> keptSettings_;
     bool settingWaybillText_ = false;
     QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;

@@ -128,7 +128,8 @@ void SkinEngine::setControlBackdrop(bool enabled, int opacity) {
 void SkinEngine::applyBackdrop(QWidget& window) {
     for (QWidget* control : window.findChildren<QWidget*>()) {
         // Pop-ups (a combo box's list) are windows of their own and keep their colours.
-        if (!hasBackdrop(control) || control->window() != &window) {
+        if (!hasBackdrop(control) || control->window() != &window ||
+            control->property("skinBaseColour").isValid()) {
             continue;
         }
         QPalette palette = control->palette();
@@ -211,6 +212,16 @@ void SkinEngine::setControlTextColour(QWidget* control, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     target->setPalette(palette);
     control->setProperty("skinTextColour", colour);
+}
+
+void SkinEngine::setControlBase(QWidget* control, const QColor& colour) {
+    if (control == nullptr) {
+        return;
+    }
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, colour);
+    control->setPalette(palette);
+    control->setProperty("skinBaseColour", colour);
 }
 
 void SkinEngine::enrol(QWidget* widget, Role role) {

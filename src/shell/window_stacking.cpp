@@ -1,0 +1,46 @@
+#include "shell/window_stacking.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace tarnelo {
+
+WindowStacking::WindowStacking(QWidget& mainWindow, QWidget& reminder)
+    : QObject(&mainWindow), mainWindow_(&mainWindow), reminder_(&reminder) {
+    // Dialogs are created anywhere (static QFileDialog and QColorDialog functions included),
+    // so they are caught application-wide as they are shown.
+    qApp->installEventFilter(this);
+}
+
+WindowStacking::~WindowStacking() {
+    qApp->removeEventFilter(this);
+}
+
+void WindowStacking::raiseReminder() {
+    if (reminder_ != nullptr && reminder_->isVisible()) {
+        reminder_->raise();
+    }
+}
+
+bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == mainWindow_ && (type == QEvent::WindowActivate || type == QEvent::Show)) {
+        // The main window came to the front (or went always-on-top): the reminder goes back
+        // above it.
+        raiseReminder();
+    } else if (type == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog != nullptr && dialog->isWindow() && dialog->windowHandle() != nullptr) {
+            // The reminder is always on top; a dialog must be too, to open above it.
+            QWindow* handle = dialog->windowHandle();
+            handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
+            dialog->raise();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo
