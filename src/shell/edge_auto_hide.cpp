@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -29,23 +30,20 @@ bool contains(QRect rect, QPoint point) {
            within(point.y(), rect.top(), rect.top() + rect.height());
 }
 
-// Any visible top-level window of ours besides `window` and tool windows that never take
-// the pointer's attention (the reminder).
-bool anotherWindowOpen(const QWidget& window) {
+}  // namespace
+
+bool dialogOrMenuOpen() {
     if (QApplication::activePopupWidget() != nullptr ||
         QApplication::activeModalWidget() != nullptr) {
         return true;
     }
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget != &window && widget->isVisible() && widget->isWindow() &&
-            !widget->testAttribute(Qt::WA_ShowWithoutActivating)) {
+        if (widget->isVisible() && qobject_cast<const QDialog*>(widget) != nullptr) {
             return true;
         }
     }
     return false;
 }
-
-}  // namespace
 
 EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input) {
     EdgeHideTickResult result{state, input.frame.topLeft(), false};
@@ -118,7 +116,7 @@ EdgeAutoHide::EdgeAutoHide(QWidget& window, const MainWindowUi& ui, EdgeDesktop 
         desktop_.pointer = [] { return QCursor::pos(); };
     }
     if (!desktop_.ownWindowOpen) {
-        desktop_.ownWindowOpen = [this] { return anotherWindowOpen(window_); };
+        desktop_.ownWindowOpen = [] { return dialogOrMenuOpen(); };
     }
     connect(box_, &QCheckBox::clicked, this, &EdgeAutoHide::boxClicked);
     connect(timer_, &QTimer::timeout, this, &EdgeAutoHide::tick);

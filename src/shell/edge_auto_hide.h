@@ -64,12 +64,16 @@ struct EdgeHideTickResult {
 // that edge and disarms it until the pointer is inside again.
 EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input);
 
+// A menu, a modal dialog or any other dialog of ours is open. (Not every visible top-level
+// window counts: the tray icon and its balloons are windows too on some desktops.)
+bool dialogOrMenuOpen();
+
 // The desktop around the window; tests replace it.
 struct EdgeDesktop {
     std::function<QPoint()> pointer;  // QCursor::pos() when empty
     std::function<QRect()> screen;    // the geometry of the window's screen when empty
-    // Whether one of our dialogs, windows or menus is open; when empty, a popup menu, a
-    // modal dialog or any other visible top-level window counts.
+    // Whether one of our dialogs, windows or menus is open; when empty, a popup menu or a
+    // visible dialog counts (the window adds its filter window and history tip).
     std::function<bool()> ownWindowOpen;
 };
 

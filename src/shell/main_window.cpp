@@ -22,6 +22,7 @@
 #include "results/row_texts.h"
 #include "shell/appearance_settings.h"
 #include "shell/artwork.h"
+#include "shell/balloon_tip.h"
 #include "shell/clickable_label.h"
 #include "shell/filter_proxy_model.h"
 #include "shell/kept_settings.h"
@@ -84,6 +85,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     reminder_ = std::make_unique<ReminderWindow>(
         ui_.slideTimer, [this] { return ui_.reminderSwitch->isChecked(); });
 
+    if (!services_.edgeDesktop.ownWindowOpen) {
+        services_.edgeDesktop.ownWindowOpen = [this] { return ownWindowOpen(); };
+    }
     edgeAutoHide_ = std::make_unique<EdgeAutoHide>(*this, ui_, services_.edgeDesktop);
     tray_ = std::make_unique<TrayController>(
         *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
@@ -164,6 +168,17 @@ void MainWindow::startUp() {
     ui_.quickFilters[kShowAll]->setChecked(true);
     ui_.filteredList->hide();
     automation_->armWorkingSetTimer(kWorkingSetTrimStartupMs, true);
+}
+
+bool MainWindow::ownWindowOpen() const {
+    if (dialogOrMenuOpen()) {
+        return true;
+    }
+    const auto shown = [](const QWidget* widget) {
+        return widget != nullptr && widget->isVisible();
+    };
+    return listCommands_ != nullptr &&
+           (shown(listCommands_->filterWindow()) || shown(listCommands_->historyTip()));
 }
 
 bool MainWindow::isQueryRunning() const {

@@ -108,6 +108,9 @@ public:
     void setExpectedRowCount(int count) { expectedRowCount_ = count; }
 
     bool isQueryRunning() const;
+    // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
+    // window does not tuck itself away meanwhile.
+    bool ownWindowOpen() const;
 
     // Sets the input box's text as the program (not the user) does: the file is not saved.
     void setWaybillText(const QString& text);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -159,6 +161,14 @@ void SkinEngine::applyTextColour(QWidget& window) {
         if (control->window() == &window && !control->property("skinTextColour").isValid() &&
             control->palette().color(QPalette::WindowText) != text) {
             recolour(*control);
+        }
+        // A tick or a radio dot is drawn in the text colour on the box's own light base:
+        // it keeps the dark one, or a ticked box would look empty over a dark background.
+        if (qobject_cast<QCheckBox*>(control) != nullptr ||
+            qobject_cast<QRadioButton*>(control) != nullptr) {
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+            control->setPalette(palette);
         }
     }
 }

@@ -27,7 +27,12 @@ void WindowStacking::raiseReminder() {
 
 bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == mainWindow_ && (type == QEvent::WindowActivate || type == QEvent::Show)) {
+    if (watched == reminder_ && type == QEvent::Show && mainWindow_ != nullptr &&
+        mainWindow_->windowHandle() != nullptr && reminder_->windowHandle() != nullptr) {
+        // A window manager keeps a window above the one it is transient for, also when both
+        // are always on top and the main window is clicked to the front.
+        reminder_->windowHandle()->setTransientParent(mainWindow_->windowHandle());
+    } else if (watched == mainWindow_ && (type == QEvent::WindowActivate || type == QEvent::Show)) {
         // The main window came to the front (or went always-on-top): the reminder goes back
         // above it.
         raiseReminder();
