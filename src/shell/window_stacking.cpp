@@ -37,12 +37,16 @@ bool WindowStacking::eventFilter(QObject* watched, QEvent* event) {
         // above it.
         raiseReminder();
     } else if (type == QEvent::Show) {
-        auto* dialog = qobject_cast<QDialog*>(watched);
-        if (dialog != nullptr && dialog->isWindow() && dialog->windowHandle() != nullptr) {
-            // The reminder is always on top; a dialog must be too, to open above it.
-            QWindow* handle = dialog->windowHandle();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool ownWindow = widget != nullptr && widget->isWindow() && widget != reminder_ &&
+                               (qobject_cast<QDialog*>(widget) != nullptr ||
+                                (mainWindow_ != nullptr && widget->parentWidget() == mainWindow_));
+        if (ownWindow && widget->windowHandle() != nullptr) {
+            // The reminder, and often the main window, are always on top; a dialog or the
+            // filter window must be too, to open above them.
+            QWindow* handle = widget->windowHandle();
             handle->setFlags(handle->flags() | Qt::WindowStaysOnTopHint);
-            dialog->raise();
+            widget->raise();
         }
     }
     return QObject::eventFilter(watched, event);

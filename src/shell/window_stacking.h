@@ -1,7 +1,8 @@
 #pragma once
 // WindowStacking: which of our windows is in front. The reminder window stays above the
 // main window, even when both are always on top, and every dialog of ours (message boxes,
-// the save, open and colour dialogs) opens above the reminder.
+// the save, open and colour dialogs) and every window the main window owns (the filter
+// window) opens above both.
 
 #include <QObject>
 #include <QPointer>
