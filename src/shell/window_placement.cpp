@@ -16,8 +16,10 @@ QMargins decorationOf(const QWidget& window) {
     const QRect frame = window.frameGeometry();
     const QRect inner = window.geometry();
     if (frame == inner) {
-        return QGuiApplication::platformName() == QLatin1String("offscreen") ? QMargins()
-                                                                             : kAssumedDecoration;
+        // A frameless window (the skinned main window draws its own caption) gets none.
+        const bool framed = !window.windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                            QGuiApplication::platformName() != QLatin1String("offscreen");
+        return framed ? kAssumedDecoration : QMargins();
     }
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
