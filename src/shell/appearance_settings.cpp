@@ -65,23 +65,22 @@ AppearanceSettings::AppearanceSettings(QWidget& window, const MainWindowUi& ui, 
             &AppearanceSettings::pickWaybillColour);
 }
 
-bool AppearanceSettings::pickColour(QToolButton* picker, QColor& held) {
-    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, held);
-    if (!colour) {
-        return false;
+void AppearanceSettings::pickBackgroundColour() {
+    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, backgroundColour_);
+    if (colour) {
+        applyBackgroundColour(*colour);
     }
-    held = *colour;
-    showSwatch(picker, held);
-    return true;
 }
 
-void AppearanceSettings::pickBackgroundColour() {
-    if (!pickColour(ui_.backgroundColourPicker, backgroundColour_)) {
-        return;
-    }
+void AppearanceSettings::applyBackgroundColour(const QColor& colour) {
+    backgroundColour_ = colour;
+    showSwatch(ui_.backgroundColourPicker, colour);
     SkinBackgroundChange change;
-    change.colour = backgroundColour_;
+    change.colour = colour;
     skin_.setSkinBackground(change);
+    background_ = Background::Colour;
+    pictureFile_.clear();
+    emit changed();
 }
 
 void AppearanceSettings::chooseCustomBackground() {
@@ -89,10 +88,20 @@ void AppearanceSettings::chooseCustomBackground() {
     if (file.isEmpty()) {
         return;
     }
+    applyBackgroundPicture(file);
+}
+
+bool AppearanceSettings::applyBackgroundPicture(const QString& file) {
     SkinBackgroundChange change;
     change.pictureFile = file;
     change.pictureMode = kPictureModeCover;
-    skin_.setSkinBackground(change);
+    if (!skin_.setSkinBackground(change)) {
+        return false;
+    }
+    background_ = Background::Picture;
+    pictureFile_ = file;
+    emit changed();
+    return true;
 }
 
 void AppearanceSettings::restoreBackground() {
@@ -100,12 +109,23 @@ void AppearanceSettings::restoreBackground() {
     change.pictureBytes = backgroundPictureBytes();
     change.pictureMode = kPictureModeCover;
     skin_.setSkinBackground(change);
+    background_ = Background::BuiltIn;
+    pictureFile_.clear();
+    emit changed();
 }
 
 void AppearanceSettings::pickWaybillColour() {
-    if (pickColour(ui_.waybillColourPicker, waybillColour_)) {
-        skin_.setControlTextColour(ui_.waybillBox, waybillColour_);
+    const std::optional<QColor> colour = dialogs_->chooseColour(&window_, waybillColour_);
+    if (colour) {
+        applyWaybillColour(*colour);
     }
+}
+
+void AppearanceSettings::applyWaybillColour(const QColor& colour) {
+    waybillColour_ = colour;
+    showSwatch(ui_.waybillColourPicker, colour);
+    skin_.setControlTextColour(ui_.waybillBox, colour);
+    emit changed();
 }
 
 }  // namespace tarnelo

@@ -1,7 +1,7 @@
 #pragma once
 // The four appearance settings of the settings page: background colour, a background
 // picture of the user's, the built-in background back, and the text colour of the
-// waybill input box. They act at once and are not saved: every start has the defaults.
+// waybill input box. They act at once; `changed` tells whoever keeps them between starts.
 
 #include <QColor>
 #include <QObject>
@@ -50,6 +50,21 @@ public:
     QColor backgroundPickerColour() const { return backgroundColour_; }
     QColor waybillPickerColour() const { return waybillColour_; }
 
+    // What the background is now: the built-in picture, a plain colour or a picture file.
+    enum class Background { BuiltIn, Colour, Picture };
+    Background background() const { return background_; }
+    QString backgroundPictureFile() const { return pictureFile_; }
+
+    // The same changes as the controls make, without a dialog (settings kept from the
+    // last start). A file that is no picture leaves everything as it was: false.
+    void applyBackgroundColour(const QColor& colour);
+    bool applyBackgroundPicture(const QString& file);
+    void applyWaybillColour(const QColor& colour);
+
+signals:
+    // A setting changed through the controls or the apply functions.
+    void changed();
+
 public slots:
     // 颜色选择器_背景颜色: the colour picked becomes the plain background; the picture
     // goes and the accent falls back to the skin's own.
@@ -64,16 +79,14 @@ public slots:
     void pickWaybillColour();
 
 private:
-    // Asks for a colour starting from `held`; a chosen one is kept there and shown on the
-    // picker's swatch. False when the dialog was cancelled.
-    bool pickColour(QToolButton* picker, QColor& held);
-
     QWidget& window_;
     const MainWindowUi& ui_;
     SkinEngine& skin_;
     std::shared_ptr<AppearanceDialogs> dialogs_;
     QColor backgroundColour_;
     QColor waybillColour_;
+    Background background_ = Background::BuiltIn;
+    QString pictureFile_;
 };
 
 }  // namespace tarnelo

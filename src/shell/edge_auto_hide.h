@@ -1,11 +1,15 @@
 #pragma once
 // Edge auto-hide: while 选择框_靠边自动隐藏 is ticked, the window tucks itself away at the
-// top, left or right screen edge as soon as the pointer leaves it, leaving at most one
-// pixel row or column on the screen, and comes back when the pointer touches that edge.
-// 时钟4 runs the check every 100 ms. Nothing of this is saved.
+// top, left or right screen edge once the pointer, after having been inside the window
+// since it was last shown, leaves it, and comes back when the pointer touches the edge
+// where it is tucked. It never tucks away while one of our dialogs, windows or menus is
+// open. Whether and where it is tucked is kept here, not read back from the window's
+// coordinates: a window manager may keep a window elsewhere than where it was moved.
+// 时钟4 runs the check every 100 ms.
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <functional>
 
 class QCheckBox;
@@ -17,42 +21,60 @@ namespace tarnelo {
 struct MainWindowUi;
 
 inline constexpr int kEdgeHideTickMs = 100;
-// A top of -1001 marks a window parked at the top edge (the tray menu tests for it).
+// The top a window tucked at the top edge is moved to (the tray menu tests for it).
 inline constexpr int kParkedTop = -1001;
-// Height of the band below the window's top in which the pointer brings a parked window
-// back: for a window parked at the top it is the screen's two top pixel rows.
-inline constexpr int kRevealBandHeight = 1002;
-// Where unticking the box, and the tray menu's "打开主面板", put the window.
+// Where unticking the box, and the tray menu's "打开主面板", put the window (kept on screen).
 inline constexpr int kFreeLeft = 200;
 inline constexpr int kFreeTop = 20;
 
-// The window's outer rectangle in screen pixels.
-struct EdgeWindowRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+// The edges a window is tucked at: the top, one side, or the top and one side.
+struct TuckedEdges {
+    bool top = false;
+    bool left = false;
+    bool right = false;
+    bool any() const { return top || left || right; }
+    bool operator==(const TuckedEdges&) const = default;
 };
 
-struct EdgeTickResult {
-    int left = 0;
-    int top = 0;
-    bool staysOnTop = false;  // switch always-on-top on: the window was parked at the top
+// What the controller knows between two ticks.
+struct EdgeHideState {
+    TuckedEdges tucked;
+    QPoint shownPlace;   // frame top-left when it comes back (valid while tucked)
+    bool armed = false;  // the pointer has been inside since the window was last shown
 };
 
-// One tick of the edge auto-hide with the box ticked. When the pointer is outside the
-// window (edges count as inside) it is parked, in this order: top (T ≤ 0 → T = -1001,
-// on top), left (L ≤ 0 → L = 1 - W), right (L + W ≥ SW → L = SW - 1). Then, when the
-// pointer is within the reveal band (L ≤ x ≤ L + W, T ≤ y ≤ T + 1002, measured on the
-// possibly parked window), a parked window comes back: T = -1001 → 0, L = 1 - W → 0,
-// L = SW - 1 → SW - W. The band is as wide as the window, so a window parked at the left
-// comes back when the pointer touches x = 0 or 1 whatever its width.
-EdgeTickResult edgeAutoHideTick(EdgeWindowRect window, int screenWidth, QPoint pointer);
+struct EdgeHideTickInput {
+    QRect frame;   // the window's outer rectangle as the window system reports it
+    QRect screen;  // the whole screen
+    QPoint pointer;
+    bool blocked = false;  // a dialog, window or menu of ours is open
+};
+
+struct EdgeHideTickResult {
+    EdgeHideState state;
+    QPoint place;             // where the window's frame should be
+    bool staysOnTop = false;  // switch always-on-top on: the window was tucked at the top
+};
+
+// One tick. Shown: the pointer inside the frame (edges count) arms the state; an armed,
+// unblocked window with the pointer outside tucks at the edges its frame touches or
+// crosses: top (T ≤ screen top → T = -1001, on top), left (L ≤ screen left → L = 1 - W),
+// right (R ≥ screen right → L = screen right - 1). Tucked: the pointer within two pixels of
+// a tucked edge, across the span the window had when shown, brings it back flush with
+// that edge and disarms it until the pointer is inside again.
+EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input);
+
+// A menu, a modal dialog or any other dialog of ours is open. (Not every visible top-level
+// window counts: the tray icon and its balloons are windows too on some desktops.)
+bool dialogOrMenuOpen();
 
 // The desktop around the window; tests replace it.
 struct EdgeDesktop {
-    std::function<QPoint()> pointer;   // QCursor::pos() when empty
-    std::function<int()> screenWidth;  // width of the primary screen when empty
+    std::function<QPoint()> pointer;  // QCursor::pos() when empty
+    std::function<QRect()> screen;    // the geometry of the window's screen when empty
+    // Whether one of our dialogs, windows or menus is open; when empty, a popup menu or a
+    // visible dialog counts (the window adds its filter window and history tip).
+    std::function<bool()> ownWindowOpen;
 };
 
 // Owns the behaviour on the window: the tick box's handler, 时钟4's tick and the start-up
@@ -68,25 +90,34 @@ public:
     // Unticked: 时钟4 stopped, the window at (200, 20), always-on-top off.
     void applyStartState();
 
+    const EdgeHideState& state() const { return state_; }
+
 public slots:
     // The box has already changed its state when this runs. Ticked: always-on-top on,
     // the window at (200, 0), 时钟4 running. Unticked: 时钟4 stopped, the window at
     // (200, 20), always-on-top off.
     void boxClicked();
-    // 时钟4: with the box unticked only always-on-top goes off; otherwise one
-    // edgeAutoHideTick on the window's current place.
+    // 时钟4: with the box unticked only always-on-top goes off; otherwise one edgeHideTick.
     void tick();
+    // The window was put in sight by other means (the tray menu): it is no longer tucked
+    // and waits for the pointer again.
+    void windowBroughtBack();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Ticked: always-on-top on, the window at the top edge at `leftWhenTicked`, 时钟4
     // running. Unticked: 时钟4 stopped, the window at (200, 20), always-on-top off.
     void applyBoxState(int leftWhenTicked);
-    void moveWindow(int left, int top);
+    void moveWindow(QPoint place);
+    QRect screenArea() const;
 
     QWidget& window_;
     QCheckBox* box_;
     QTimer* timer_;
     EdgeDesktop desktop_;
+    EdgeHideState state_;
 };
 
 }  // namespace tarnelo

@@ -1,10 +1,13 @@
 #include "shell/filter_window.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "results/filter_rule.h"
+#include "shell/window_placement.h"
 
 namespace tarnelo {
 
@@ -31,6 +34,33 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this,
             [this] { emit filterRequested(wordBox_->currentText()); });
+}
+
+void FilterWindow::showCentredOver(const QWidget& owner) {
+    const QRect over = owner.frameGeometry();
+    QRect place(QPoint(), frameGeometry().size());
+    place.moveCenter(over.center());
+    const QScreen* screen = owner.screen();
+    move(screen != nullptr
+             ? clampedFramePosition(place.topLeft(), place.size(), screen->availableGeometry())
+             : place.topLeft());
+    show();
+    raise();
+    activateWindow();
+}
+
+void FilterWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            okButton_->click();
+            return;
+        case Qt::Key_Escape:
+            close();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 }  // namespace tarnelo

@@ -130,15 +130,16 @@ void ListCommands::openCustomFilter() {
         filterWindow_->activateWindow();
         return;
     }
-    // A window of its own, without an owner: the main window stays usable beside it.
-    filterWindow_ = new FilterWindow();
+    // A window of its own, not modal: the main window stays usable beside it. Owned by the
+    // main window, so it opens centred over it and stays above it.
+    filterWindow_ = new FilterWindow(&window_);
     filterWindow_->setAttribute(Qt::WA_DeleteOnClose);
     filterWindow_->setWindowIcon(window_.windowIcon());
     connect(filterWindow_, &FilterWindow::filterRequested, this, [this](const QString& word) {
         window_.buildFilteredList(customFilterRule(word.toStdString()));
         filterWindow_->close();
     });
-    filterWindow_->show();
+    filterWindow_->showCentredOver(window_);
 }
 
 void ListCommands::showTrackingDetail() {

@@ -6,8 +6,10 @@
 #include "engine/service_config.h"
 #include "shell/app_style.h"
 #include "shell/artwork.h"
+#include "shell/kept_settings.h"
 #include "shell/main_window.h"
 #include "shell/message_sink.h"
+#include "shell/qt_translations.h"
 #include "shell/waybill_list_file.h"
 
 int main(int argc, char* argv[]) {
@@ -18,6 +20,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnelo"));
     // The program ends when the main window is destroyed, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    tarnelo::installQtChineseTranslation(app);
     tarnelo::applyAppStyle(app);
     QApplication::setWindowIcon(tarnelo::programIcon());
 
@@ -26,6 +29,7 @@ int main(int argc, char* argv[]) {
     services.config = tarnelo::ServiceConfig::fromEnvironment();
     services.messages = &messages;
     services.waybillListPath = tarnelo::defaultWaybillListPath();
+    services.settingsPath = tarnelo::defaultSettingsPath();
 
     auto* window = new tarnelo::MainWindow(std::move(services));
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -20,16 +22,23 @@
 #include "results/row_texts.h"
 #include "shell/appearance_settings.h"
 #include "shell/artwork.h"
+#include "shell/balloon_tip.h"
+#include "shell/clickable_label.h"
 #include "shell/filter_proxy_model.h"
+#include "shell/kept_settings.h"
 #include "shell/list_commands.h"
 #include "shell/main_window_skin.h"
 #include "shell/message_sink.h"
 #include "shell/progress_animation.h"
 #include "shell/query_runner.h"
+#include "shell/readable_rows.h"
 #include "shell/reminder_window.h"
 #include "shell/results_model.h"
 #include "shell/skin_engine.h"
 #include "shell/waybill_input.h"
+#include "shell/window_placement.h"
+#include "shell/window_stacking.h"
+#include "shell/window_stretch.h"
 
 namespace tarnelo {
 
@@ -65,6 +74,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     filteredResults_ = new FilterProxyModel(fullResults_, this);
     showResults(ui_.fullList, fullResults_);
     showResults(ui_.filteredList, filteredResults_);
+    makeListReadable(ui_.fullList, *skin_);
+    makeListReadable(ui_.filteredList, *skin_);
 
     animation_ = new ProgressAnimation(ui_.progressPicture);
     runner_ = new QueryRunner(services_.config, this);
@@ -74,6 +85,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     reminder_ = std::make_unique<ReminderWindow>(
         ui_.slideTimer, [this] { return ui_.reminderSwitch->isChecked(); });
 
+    if (!services_.edgeDesktop.ownWindowOpen) {
+        services_.edgeDesktop.ownWindowOpen = [this] { return ownWindowOpen(); };
+    }
     edgeAutoHide_ = std::make_unique<EdgeAutoHide>(*this, ui_, services_.edgeDesktop);
     tray_ = std::make_unique<TrayController>(
         *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
@@ -87,6 +101,16 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         });
     connect(waybillSaver_.get(), &WaybillListSaver::statusMessage, ui_.statusLabel,
             &QLabel::setText);
+    keptSettings_ = std::make_unique<KeptSettings>(
+        services_.settingsPath, *this,
+        KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox},
+        *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
+    new WindowStretch(*this,
+                      StretchingControls{ui_.frame, ui_.pages, ui_.fullList, ui_.filteredList,
+                                         ui_.statusLabel, ui_.exportProgress, ui_.downloadLabel});
+    new WindowStacking(*this, *reminder_);
+    connect(tray_.get(), &TrayController::windowBroughtBack, edgeAutoHide_.get(),
+            &EdgeAutoHide::windowBroughtBack);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
@@ -133,14 +157,17 @@ void MainWindow::connectControls() {
 void MainWindow::startUp() {
     showListForFilter();
     ui_.countdownPrefix->show();
-    resize(width(), 750);
-    edgeAutoHide_->applyStartState();
+    resize(kDesignClientSize);
+    fitWindowOnScreen(*this,
+                      keptSettings_->keptWindowPosition().value_or(frameGeometry().topLeft()));
     automation_->applyStartupFeed();
-    // Automatic querying is on after every start.
+    // Automatic querying is on after every start, unless the user switched it off before.
     ui_.autoQueryBox->setEnabled(true);
     ui_.autoQueryBox->setChecked(true);
     ui_.countdownTimer->start(kTimerPeriodMs);
     ui_.completionTimer->start(kTimerPeriodMs);
+    keptSettings_->restoreControlsAndLook();
+    edgeAutoHide_->applyStartState();
 
     QString fileMessage;
     setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
@@ -148,13 +175,23 @@ void MainWindow::startUp() {
         ui_.statusLabel->setText(fileMessage);
     }
 
-    reminder_->park();
-    reminder_->show();
+    reminder_->park();  // shown when a reminder comes
     automation_->startStartupCheck();
 
     ui_.quickFilters[kShowAll]->setChecked(true);
     ui_.filteredList->hide();
     automation_->armWorkingSetTimer(kWorkingSetTrimStartupMs, true);
+}
+
+bool MainWindow::ownWindowOpen() const {
+    if (dialogOrMenuOpen()) {
+        return true;
+    }
+    const auto shown = [](const QWidget* widget) {
+        return widget != nullptr && widget->isVisible();
+    };
+    return listCommands_ != nullptr &&
+           (shown(listCommands_->filterWindow()) || shown(listCommands_->historyTip()));
 }
 
 bool MainWindow::isQueryRunning() const {
@@ -315,9 +352,9 @@ void MainWindow::reapplyQuickFilter() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // With a tray the window is only hidden away by the tray menu's own commands; without
-    // one, closing is the only way to end the program.
-    if (services_.trayAvailable()) {
+    // With a tray the window goes there and the program keeps running; without one,
+    // closing is the only way to end the program.
+    if (tray_->install() && tray_->hideToTray()) {
         event->ignore();
         return;
     }

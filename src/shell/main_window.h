@@ -3,7 +3,8 @@
 // starts batch queries (run on a worker thread; finished rows are applied here as they
 // arrive), shows the results, the status line and the tray blink, and feeds the reminder
 // window. It is drawn by the skin, tucks itself away at a screen edge and lives beside a
-// tray icon. The window refuses to close while a system tray can bring it back.
+// tray icon. With a system tray the title bar's × hides it there; without one it ends the
+// program.
 
 #include <QPointer>
 #include <QString>
@@ -34,6 +35,7 @@ class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
 class FilterProxyModel;
+class KeptSettings;
 class ListCommands;
 struct FilterRule;
 
@@ -53,6 +55,9 @@ struct MainWindowServices {
     EdgeDesktop edgeDesktop = {};
     // The colour and file dialogs of the appearance settings; the real ones when empty.
     std::shared_ptr<AppearanceDialogs> appearanceDialogs = {};
+    // The INI file the settings are kept in between starts (defaultSettingsPath() in the
+    // program); empty keeps nothing.
+    QString settingsPath = {};
 };
 
 class MainWindow : public QWidget {
@@ -81,6 +86,7 @@ public:
     EdgeAutoHide& edgeAutoHide() const { return *edgeAutoHide_; }
     TrayController& tray() const { return *tray_; }
     AppearanceSettings& appearance() const { return *appearance_; }
+    KeptSettings& keptSettings() const { return *keptSettings_; }
 
     // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
     // Every list command, the history tip and the export act on it.
@@ -103,6 +109,9 @@ public:
     void setExpectedRowCount(int count) { expectedRowCount_ = count; }
 
     bool isQueryRunning() const;
+    // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
+    // window does not tuck itself away meanwhile.
+    bool ownWindowOpen() const;
 
     // Sets the input box's text as the program (not the user) does: the file is not saved.
     void setWaybillText(const QString& text);
@@ -147,6 +156,7 @@ private:
     std::unique_ptr<EdgeAutoHide> edgeAutoHide_;
     std::unique_ptr<TrayController> tray_;
     std::unique_ptr<AppearanceSettings> appearance_;
+    std::unique_ptr<KeptSettings> keptSettings_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
     std::unique_ptr<WindowAutomation> automation_;

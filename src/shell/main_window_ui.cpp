@@ -127,19 +127,19 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
     ui.filteredList->hide();
 
-    ui.statusLabel = place<QLabel>(page, "标签_查询状态", {236, 616, 968, 27});
+    ui.statusLabel = place<QLabel>(page, "标签_查询状态", {236, 616, 698, 27});
     ui.exportProgress = place<QProgressBar>(page, "进度条_导出", {231, 614, 976, 31});
     ui.exportProgress->setValue(0);
     ui.exportProgress->hide();  // shown only while an export writes rows
 
-    ui.downloadLabel = place<ClickableLabel>(page, "透明标签_下载新版本", {72, 202, 1024, 132},
+    // Beside the status line, where it never covers a result row.
+    ui.downloadLabel = place<ClickableLabel>(page, "透明标签_下载新版本", {944, 616, 260, 27},
                                              text("点击这里下载最新版本"));
-    ui.downloadLabel->setAlignment(Qt::AlignCenter);
+    ui.downloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.downloadLabel->setCursor(Qt::PointingHandCursor);
-    QFont big = ui.downloadLabel->font();
-    big.setPointSize(36);
-    big.setBold(true);
-    ui.downloadLabel->setFont(big);
+    QFont bold = ui.downloadLabel->font();
+    bold.setBold(true);
+    ui.downloadLabel->setFont(bold);
     ui.downloadLabel->setStyleSheet(QStringLiteral("color: #c01c28;"));
     ui.downloadLabel->hide();
 }

@@ -70,6 +70,9 @@ void ReminderWindow::addReminder(const QString& text) {
     lines_->insertPlainText(added);
     lines_->verticalScrollBar()->setValue(lines_->verticalScrollBar()->maximum());
     if (switchOn_()) {
+        if (!isVisible()) {
+            show();
+        }
         slide_.slidingUp = true;
         slideTimer_->start();
     } else {
@@ -96,15 +99,25 @@ void ReminderWindow::slideDown() {
 }
 
 void ReminderWindow::slideTick() {
+    // A window manager that keeps windows on screen stops the slide short of the edge.
+    const bool keptOnScreen = !slide_.slidingUp && movedTo_ && y() != *movedTo_;
     slide_.top = y();
     const ReminderSlide next = reminderSlideStep(slide_, switchOn_(), height(), screenBottom());
     slide_.slidingUp = next.slidingUp;
-    if (next.top == slide_.top) {
+    if (next.top == slide_.top || keptOnScreen) {
         // Arrived, or held by the switch: nothing to do until the next reminder or close.
         slideTimer_->stop();
+        movedTo_.reset();
+        if (!slide_.slidingUp && (keptOnScreen || slide_.top >= screenBottom())) {
+            hide();  // rests below the screen: nothing of it is left in sight
+        }
         return;
     }
+    if (!isVisible()) {
+        show();
+    }
     move(x(), next.top);
+    movedTo_ = next.top;
     slide_.top = next.top;
 }
 

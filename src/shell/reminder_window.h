@@ -1,12 +1,14 @@
 #pragma once
 // ReminderWindow: the small frameless window that lists the parcels found out for
 // delivery. It is never closed; it rests below the bottom-right corner of the primary
-// screen and slides up when a reminder comes, down again when the user closes it.
+// screen, hidden, and slides up when a reminder comes, down again (and out of sight) when
+// the user closes it.
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "shell/reminder_slide.h"
 
@@ -54,6 +56,7 @@ private:
     QPlainTextEdit* lines_ = nullptr;
     QLabel* close_ = nullptr;
     ReminderSlide slide_;
+    std::optional<int> movedTo_;  // the top the last slide step asked for
 };
 
 }  // namespace tarnelo

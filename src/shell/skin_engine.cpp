@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QWidget>
 #include <algorithm>
@@ -128,7 +130,8 @@ void SkinEngine::setControlBackdrop(bool enabled, int opacity) {
 void SkinEngine::applyBackdrop(QWidget& window) {
     for (QWidget* control : window.findChildren<QWidget*>()) {
         // Pop-ups (a combo box's list) are windows of their own and keep their colours.
-        if (!hasBackdrop(control) || control->window() != &window) {
+        if (!hasBackdrop(control) || control->window() != &window ||
+            control->property("skinBaseColour").isValid()) {
             continue;
         }
         QPalette palette = control->palette();
@@ -158,6 +161,14 @@ void SkinEngine::applyTextColour(QWidget& window) {
         if (control->window() == &window && !control->property("skinTextColour").isValid() &&
             control->palette().color(QPalette::WindowText) != text) {
             recolour(*control);
+        }
+        // A tick or a radio dot is drawn in the text colour on the box's own light base:
+        // it keeps the dark one, or a ticked box would look empty over a dark background.
+        if (qobject_cast<QCheckBox*>(control) != nullptr ||
+            qobject_cast<QRadioButton*>(control) != nullptr) {
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
+            control->setPalette(palette);
         }
     }
 }
@@ -211,6 +222,16 @@ void SkinEngine::setControlTextColour(QWidget* control, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     target->setPalette(palette);
     control->setProperty("skinTextColour", colour);
+}
+
+void SkinEngine::setControlBase(QWidget* control, const QColor& colour) {
+    if (control == nullptr) {
+        return;
+    }
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, colour);
+    control->setPalette(palette);
+    control->setProperty("skinBaseColour", colour);
 }
 
 void SkinEngine::enrol(QWidget* widget, Role role) {

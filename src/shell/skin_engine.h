@@ -83,6 +83,8 @@ public:
     // The control's text colour from its next repaint on (a combo box's goes to its edit
     // box); the colour is kept on the control as the property "skinTextColour".
     void setControlTextColour(QWidget* control, const QColor& colour);
+    // Gives one control a base colour of its own that the backdrop never changes.
+    void setControlBase(QWidget* control, const QColor& colour);
 
     bool hasBackgroundPicture() const { return !picture_.isNull(); }
     const QImage& backgroundPicture() const { return picture_; }

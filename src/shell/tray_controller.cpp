@@ -9,6 +9,7 @@
 #include "shell/edge_auto_hide.h"
 #include "shell/main_window_ui.h"
 #include "shell/tray_text.h"
+#include "shell/window_placement.h"
 #include "shell/window_stays_on_top.h"
 
 namespace tarnelo {
@@ -18,6 +19,9 @@ const QString kTrayNoticeTitle = QStringLiteral("Tarnelo提示");
 const QString kStartupGreetingText = QStringLiteral("Tarnelo快递跟踪助手启动成功，感谢您的使用！");
 const QString kEdgeHideNoticeText =
     QStringLiteral("靠边隐藏为已开启状态\n如果弹不出来请把鼠标放在屏幕边边找一下哦");
+
+const QString kHiddenToTrayText = QStringLiteral(
+    "Tarnelo快递跟踪助手仍在后台运行。\n单击托盘图标打开窗口，右键选择“退出”结束程序。");
 
 namespace {
 
@@ -173,6 +177,7 @@ void TrayController::iconActivated(QSystemTrayIcon::ActivationReason reason) {
     window_->showNormal();
     window_->activateWindow();
     raiseForAWhile(true);
+    emit windowBroughtBack();
 }
 
 void TrayController::openMainPanel() {
@@ -183,8 +188,22 @@ void TrayController::openMainPanel() {
     if (openPanelShowsNotice(place.x(), place.y())) {
         showTrayBalloon(kTrayNoticeTitle, kEdgeHideNoticeText);
     }
-    window_->move(kFreeLeft, kFreeTop);
+    window_->show();
+    fitWindowOnScreen(*window_, QPoint(kFreeLeft, kFreeTop));
     raiseForAWhile(false);
+    emit windowBroughtBack();
+}
+
+bool TrayController::hideToTray() {
+    if (icon_ == nullptr || window_ == nullptr) {
+        return false;
+    }
+    window_->hide();
+    if (!hiddenToTrayBefore_) {
+        hiddenToTrayBefore_ = true;
+        showTrayBalloon(kTrayNoticeTitle, kHiddenToTrayText);
+    }
+    return true;
 }
 
 void TrayController::raiseForAWhile(bool switchOn) {

@@ -31,6 +31,7 @@ extern const QString kTrayDefaultToolTip;  // "Tarnelo快递跟踪助手正式�
 extern const QString kTrayNoticeTitle;     // "Tarnelo提示"
 extern const QString kStartupGreetingText;
 extern const QString kEdgeHideNoticeText;
+extern const QString kHiddenToTrayText;  // the balloon the first time × hides the window
 
 // Whether "打开主面板" explains edge auto-hide before moving the window. It does so
 // unless the window is parked at the left edge and not at the top (T ≠ -1001, T ≠ 0,
@@ -95,11 +96,20 @@ public:
 
 public slots:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
-    // "打开主面板": the notice when openPanelShowsNotice says so, the window to (200, 20),
-    // always-on-top off after 500 ms. Visibility and show state are left alone.
+    // "打开主面板": the notice when openPanelShowsNotice says so, the window shown at
+    // (200, 20) (kept on screen), always-on-top off after 500 ms.
     void openMainPanel();
+    // The title bar's ×: with an icon the window is hidden to the tray, the first time with
+    // a balloon saying the program keeps running and how to end it. False when there is no
+    // icon (the window should then close and end the program).
+    bool hideToTray();
+
     // "退出": destroys the window, which ends the program.
     void quit();
+
+signals:
+    // The window was brought in sight by "打开主面板" or a click on the icon.
+    void windowBroughtBack();
 
 private:
     void connectMenu(QMenu* menu);
@@ -120,6 +130,7 @@ private:
     QTimer blinkTimer_;
     QTimer raiseTimer_;
     bool showsBlink_ = false;
+    bool hiddenToTrayBefore_ = false;
 };
 
 }  // namespace tarnelo

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kWidth = 1233;
 constexpr int kHeight = 750;
-constexpr int kScreen = 1600;
+const QRect kScreen(0, 0, 1600, 900);
+const QPoint kAway(1590, 880);
 
 // The main window's controls on a plain widget, with a pointer and screen the test sets.
 struct Fixture {
@@ -26,7 +27,8 @@ struct Fixture {
         window.setGeometry(300, 100, kWidth, kHeight);
         EdgeDesktop desktop;
         desktop.pointer = [this] { return pointer; };
-        desktop.screenWidth = [this] { return screenWidth; };
+        desktop.screen = [this] { return screen; };
+        desktop.ownWindowOpen = [this] { return ownWindowOpen; };
         edge = std::make_unique<EdgeAutoHide>(window, ui, desktop);
     }
     QPoint place() const { return window.frameGeometry().topLeft(); }
@@ -34,85 +36,115 @@ struct Fixture {
     QWidget window;
     MainWindowUi ui;
     QPoint pointer{0, 0};
-    int screenWidth = kScreen;
+    QRect screen = kScreen;
+    bool ownWindowOpen = false;
     std::unique_ptr<EdgeAutoHide> edge;
 };
 
+EdgeHideState armed() {
+    EdgeHideState state;
+    state.armed = true;
+    return state;
+}
+
+EdgeHideState tuckedAt(bool top, bool left, bool right, QPoint shownPlace) {
+    return EdgeHideState{TuckedEdges{top, left, right}, shownPlace, false};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(EdgeHideState)
 
 class EdgeAutoHideTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A 1233 × 750 window on a 1600-pixel screen unless the row says otherwise.
+    // One tick of a 1233 × 750 window on a 1600 × 900 screen: when it tucks away, where it
+    // goes, and when it comes back.
     void tick_data() {
-        QTest::addColumn<QPoint>("place");
-        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<EdgeHideState>("state");
+        QTest::addColumn<QPoint>("place");  // the frame's top-left as the window system has it
         QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("blocked");
         QTest::addColumn<QPoint>("expected");
-        QTest::addColumn<bool>("onTop");
+        QTest::addColumn<bool>("tucked");
+        QTest::addColumn<bool>("armedAfter");
 
-        const QPoint away(1590, 880);
-        QTest::newRow("free window stays")
-            << QPoint(200, 20) << kScreen << away << QPoint(200, 20) << false;
-        QTest::newRow("pointer inside keeps a window at the corner")
-            << QPoint(0, 0) << kScreen << QPoint(600, 300) << QPoint(0, 0) << false;
-        QTest::newRow("window edges count as inside")
-            << QPoint(0, 0) << kScreen << QPoint(kWidth, kHeight) << QPoint(0, 0) << false;
-        QTest::newRow("top edge parks above the screen, on top")
-            << QPoint(100, 0) << kScreen << away << QPoint(100, kParkedTop) << true;
-        QTest::newRow("dragged above the screen parks too")
-            << QPoint(100, -40) << kScreen << away << QPoint(100, kParkedTop) << true;
-        QTest::newRow("left edge leaves the rightmost column")
-            << QPoint(-30, 100) << kScreen << away << QPoint(1 - kWidth, 100) << false;
-        QTest::newRow("right edge leaves the leftmost column")
-            << QPoint(400, 100) << kScreen << QPoint(100, 880) << QPoint(kScreen - 1, 100) << false;
-        QTest::newRow("corner parks at the top and the side")
-            << QPoint(-10, -5) << kScreen << away << QPoint(1 - kWidth, kParkedTop) << true;
-        QTest::newRow("a free window wider than the space to the right parks there")
-            << QPoint(200, 20) << 1366 << QPoint(10, 880) << QPoint(1365, 20) << false;
-
-        QTest::newRow("top row over the window brings it back")
-            << QPoint(100, kParkedTop) << kScreen << QPoint(600, 0) << QPoint(100, 0) << true;
-        QTest::newRow("second row still counts")
-            << QPoint(100, kParkedTop) << kScreen << QPoint(600, 1) << QPoint(100, 0) << true;
-        QTest::newRow("third row does not") << QPoint(100, kParkedTop) << kScreen << QPoint(600, 2)
-                                            << QPoint(100, kParkedTop) << true;
-        QTest::newRow("top row beside the window does not")
-            << QPoint(100, kParkedTop) << kScreen << QPoint(100 + kWidth + 1, 0)
-            << QPoint(100, kParkedTop) << true;
-        QTest::newRow("right strip column brings it back flush")
-            << QPoint(kScreen - 1, 100) << kScreen << QPoint(kScreen - 1, 600)
-            << QPoint(kScreen - kWidth, 100) << false;
-        QTest::newRow("right strip below the window but within 1002 rows")
-            << QPoint(kScreen - 1, 100) << kScreen << QPoint(kScreen - 1, 100 + 1002)
-            << QPoint(kScreen - kWidth, 100) << false;
-        QTest::newRow("right strip further down does not")
-            << QPoint(kScreen - 1, 100) << kScreen << QPoint(kScreen - 1, 100 + 1003)
-            << QPoint(kScreen - 1, 100) << false;
-        QTest::newRow("left of the right strip does not")
-            << QPoint(kScreen - 1, 100) << kScreen << QPoint(kScreen - 2, 600)
-            << QPoint(kScreen - 1, 100) << false;
-        // The band is as wide as the window: with 1205 pixels a 1233-pixel window parked at
-        // the left could never come back.
-        QTest::newRow("left parked window comes back at x = 0")
-            << QPoint(1 - kWidth, 100) << kScreen << QPoint(0, 400) << QPoint(0, 100) << false;
-        QTest::newRow("left parked window stays for x = 2")
-            << QPoint(1 - kWidth, 100) << kScreen << QPoint(2, 400) << QPoint(1 - kWidth, 100)
+        QTest::newRow("never entered: stays in sight at the top")
+            << EdgeHideState{} << QPoint(100, 0) << kAway << false << QPoint(100, 0) << false
             << false;
-        QTest::newRow("corner parked window comes back at the top left")
-            << QPoint(1 - kWidth, kParkedTop) << kScreen << QPoint(0, 0) << QPoint(0, 0) << true;
+        QTest::newRow("pointer inside arms it")
+            << EdgeHideState{} << QPoint(100, 0) << QPoint(600, 300) << false << QPoint(100, 0)
+            << false << true;
+        QTest::newRow("window edges count as inside")
+            << armed() << QPoint(0, 0) << QPoint(kWidth, kHeight) << false << QPoint(0, 0) << false
+            << true;
+        QTest::newRow("armed and left: tucks above the screen")
+            << armed() << QPoint(100, 0) << kAway << false << QPoint(100, kParkedTop) << true
+            << false;
+        QTest::newRow("dragged above the screen tucks too")
+            << armed() << QPoint(100, -40) << kAway << false << QPoint(100, kParkedTop) << true
+            << false;
+        QTest::newRow("a dialog or menu of ours is open: stays")
+            << armed() << QPoint(100, 0) << kAway << true << QPoint(100, 0) << false << true;
+        QTest::newRow("free window stays")
+            << armed() << QPoint(200, 20) << kAway << false << QPoint(200, 20) << false << true;
+        QTest::newRow("left edge leaves the rightmost column")
+            << armed() << QPoint(-30, 100) << kAway << false << QPoint(1 - kWidth, 100) << true
+            << false;
+        QTest::newRow("right edge leaves the leftmost column")
+            << armed() << QPoint(400, 100) << QPoint(100, 880) << false << QPoint(1599, 100) << true
+            << false;
+        QTest::newRow("corner tucks at the top and the side")
+            << armed() << QPoint(-10, -5) << kAway << false << QPoint(1 - kWidth, kParkedTop)
+            << true << false;
+
+        // Tucked: the place the window manager left it at does not matter.
+        const EdgeHideState top = tuckedAt(true, false, false, QPoint(100, 0));
+        QTest::newRow("top row over the window brings it back")
+            << top << QPoint(100, -675) << QPoint(600, 0) << false << QPoint(100, 0) << false
+            << false;
+        QTest::newRow("second row still counts") << top << QPoint(100, kParkedTop) << QPoint(600, 1)
+                                                 << false << QPoint(100, 0) << false << false;
+        QTest::newRow("third row does not") << top << QPoint(100, -675) << QPoint(600, 2) << false
+                                            << QPoint(100, kParkedTop) << true << false;
+        QTest::newRow("top row beside the window does not")
+            << top << QPoint(100, -675) << QPoint(100 + kWidth + 1, 0) << false
+            << QPoint(100, kParkedTop) << true << false;
+        QTest::newRow("pointer where a kept-back window still shows does not")
+            << top << QPoint(100, -675) << QPoint(600, 50) << false << QPoint(100, kParkedTop)
+            << true << false;
+        const EdgeHideState right = tuckedAt(false, false, true, QPoint(1600 - kWidth, 100));
+        QTest::newRow("right strip column brings it back flush")
+            << right << QPoint(1599, 100) << QPoint(1599, 600) << false
+            << QPoint(1600 - kWidth, 100) << false << false;
+        QTest::newRow("left of the right strip does not")
+            << right << QPoint(1599, 100) << QPoint(1597, 600) << false << QPoint(1599, 100) << true
+            << false;
+        const EdgeHideState left = tuckedAt(false, true, false, QPoint(0, 100));
+        QTest::newRow("left tucked window comes back at x = 0")
+            << left << QPoint(1 - kWidth, 100) << QPoint(0, 400) << false << QPoint(0, 100) << false
+            << false;
+        QTest::newRow("left tucked window stays for x = 2")
+            << left << QPoint(1 - kWidth, 100) << QPoint(2, 400) << false << QPoint(1 - kWidth, 100)
+            << true << false;
+        QTest::newRow("corner tucked window comes back at the top left")
+            << tuckedAt(true, true, false, QPoint(0, 0)) << QPoint(1 - kWidth, kParkedTop)
+            << QPoint(0, 0) << false << QPoint(0, 0) << false << false;
     }
     void tick() {
+        QFETCH(EdgeHideState, state);
         QFETCH(QPoint, place);
-        QFETCH(int, screenWidth);
         QFETCH(QPoint, pointer);
+        QFETCH(bool, blocked);
         QFETCH(QPoint, expected);
-        QFETCH(bool, onTop);
-        const EdgeTickResult result =
-            edgeAutoHideTick({place.x(), place.y(), kWidth, kHeight}, screenWidth, pointer);
-        QCOMPARE(QPoint(result.left, result.top), expected);
-        QCOMPARE(result.staysOnTop, onTop);
+        QFETCH(bool, tucked);
+        QFETCH(bool, armedAfter);
+        const EdgeHideTickResult result =
+            edgeHideTick(state, {QRect(place, QSize(kWidth, kHeight)), kScreen, pointer, blocked});
+        QCOMPARE(result.place, expected);
+        QCOMPARE(result.state.tucked.any(), tucked);
+        QCOMPARE(result.state.armed, armedAfter);
     }
 
     // Start-up with the box ticked: on top, at the top edge, left where it was, 时钟4 at 100 ms.
@@ -155,17 +187,25 @@ private slots:
         QVERIFY(f.ui.edgeHideTimer->isActive());
     }
 
-    // 时钟4 parks the window once the pointer leaves it and brings it back at the edge;
-    // with the box unticked a tick only ends always-on-top.
+    // 时钟4 tucks the window once the pointer has been inside and left it, and brings it
+    // back at the edge; with the box unticked a tick only ends always-on-top.
     void timerTickMovesTheWindow() {
         Fixture f;
+        f.window.show();
         f.edge->applyStartState();  // (300, 0), on top
         setStaysOnTop(f.window, false);
-        f.pointer = QPoint(1590, 880);
+        f.pointer = kAway;
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, 0));  // not yet used: stays in sight
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        f.pointer = kAway;
         QTRY_COMPARE(f.place(), QPoint(300, kParkedTop));  // 时钟4 runs the tick
         QVERIFY(staysOnTop(f.window));
         f.ui.edgeHideTimer->stop();
 
+        // A window manager keeps it elsewhere: it still comes back at the top edge.
+        f.window.move(300, -675);
         f.pointer = QPoint(700, 0);
         f.edge->tick();
         QCOMPARE(f.place(), QPoint(300, 0));
@@ -175,6 +215,30 @@ private slots:
         f.edge->tick();
         QCOMPARE(f.place(), QPoint(300, 0));
         QVERIFY(!staysOnTop(f.window));
+    }
+
+    // With one of our windows open, or after being brought back by other means, the window
+    // stays in sight until the pointer has been inside again.
+    void staysWhileBusyOrFreshlyShown() {
+        Fixture f;
+        f.window.show();
+        f.edge->applyStartState();
+        f.ui.edgeHideTimer->stop();
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        f.ownWindowOpen = true;
+        f.pointer = kAway;
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, 0));
+        f.ownWindowOpen = false;
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, kParkedTop));
+
+        f.window.move(200, 0);  // as the tray menu does
+        f.edge->windowBroughtBack();
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(200, 0));
+        QVERIFY(!f.edge->state().tucked.any());
     }
 
     // Switching always-on-top on a shown window keeps it shown and its native window.

@@ -382,25 +382,37 @@ private slots:
 #endif
     }
 
-    // With a system tray the close button leaves the window open; without one it closes.
-    void closeIsRefusedOnlyWithATray() {
-        window_ = makeWindow([] { return true; });
-        window_->show();
-        QVERIFY(!window_->close());
-        QVERIFY(window_->isVisible());
+    // With a system tray the title bar's × hides the window there (a balloon the first time
+    // only); without one it closes the window, which ends the program.
+    void closeHidesToTrayOnlyWithATray() {
+        window_.reset();
+        int balloons = 0;
+        MainWindowServices services{sim_->config(), &messages_, listPath(), [] { return true; }};
+        services.makeTrayIcon = [&balloons](QMenu*) {
+            return std::make_unique<testing::CountingTrayIcon>(balloons, kHiddenToTrayText);
+        };
+        window_ = std::make_unique<MainWindow>(std::move(services));
+        window_->startUp();
+        for (int time = 1; time <= 2; ++time) {
+            window_->show();
+            QVERIFY(!window_->close());
+            QVERIFY(!window_->isVisible());
+            QCOMPARE(balloons, 1);
+        }
         window_ = makeWindow([] { return false; });
         window_->show();
         QVERIFY(window_->close());
     }
 
-    // Start-up switches automatic querying on and parks the reminder window off screen.
+    // Start-up switches automatic querying on and parks the reminder window off screen, out
+    // of sight until a reminder comes.
     void startUpState() {
         QVERIFY(window_->findChild<QCheckBox*>(QStringLiteral("选择框_自动查询"))->isChecked());
         QVERIFY(timer("时钟1")->isActive());
         QVERIFY(timer("时钟2")->isActive());
         QCOMPARE(window_->height(), 750);
         QVERIFY(window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示全部"))->isChecked());
-        QVERIFY(window_->reminderWindow()->isVisible());
+        QVERIFY(!window_->reminderWindow()->isVisible());
         QCOMPARE(window_->reminderWindow()->y(),
                  QGuiApplication::primaryScreen()->geometry().bottom() + 1);
     }

@@ -70,7 +70,7 @@ private slots:
     }
 
     // A reminder slides the window up to rest above the task bar; "关闭" sends it back
-    // below the screen edge and keeps its text.
+    // below the screen edge, hidden, and keeps its text.
     void reminderSlidesUpAndCloseSlidesDown() {
         const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
         window_->addReminder(QStringLiteral(
@@ -80,6 +80,7 @@ private slots:
 
         QTest::mousePress(window_->findChild<QLabel*>(QStringLiteral("透明标签1")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom, 10000);
+        QTRY_VERIFY(!window_->isVisible());  // resting below the screen, out of sight
         QCOMPARE(
             window_->reminderText(),
             QStringLiteral("快递名称：阿尔法快递   快递单号：A1\n2026-12-02 10:30:00  派件中\n"));

@@ -11,6 +11,7 @@
 
 #include "engine/service_config.h"
 #include "shell/message_sink.h"
+#include "shell/tray_controller.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -40,6 +41,22 @@ public:
     }
     std::vector<ShownMessage> shown;
     bool answerYes = true;
+};
+
+// A tray icon that counts the balloons of one text it is asked to show.
+class CountingTrayIcon : public TrayIcon {
+public:
+    CountingTrayIcon(int& balloons, QString text) : balloons_(balloons), text_(std::move(text)) {}
+    void setIcon(const QIcon&) override {}
+    void setToolTip(const QString&) override {}
+    bool showBalloon(const QString&, const QString& text) override {
+        balloons_ += text == text_ ? 1 : 0;
+        return true;
+    }
+
+private:
+    int& balloons_;
+    QString text_;
 };
 
 // tracking-sim on 127.0.0.1 with a free port; stopped when this goes away.

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -212,7 +213,7 @@ private slots:
     }
 
     // Text stays readable: white over a dark background, dark again over a light one; a
-    // text colour chosen for the waybill box stays.
+    // text colour chosen for the waybill box stays; ticks stay visible.
     void textFollowsTheBackground() {
         Fixture f;
         const QColor ordinary = f.ui.statusLabel->palette().color(QPalette::WindowText);
@@ -224,6 +225,9 @@ private slots:
         // The quick filters sit in a group box with a style sheet of its own.
         QCOMPARE(f.ui.quickFilters[kShowAll]->palette().color(QPalette::WindowText),
                  QColor(Qt::white));
+        // Ticks and radio dots stay dark on their white boxes, or ticked boxes look empty.
+        QVERIFY(qGray(f.ui.autoQueryBox->palette().color(QPalette::Text).rgb()) < 128);
+        QVERIFY(qGray(f.ui.quickFilters[kShowAll]->palette().color(QPalette::Text).rgb()) < 128);
 
         f.dialogs->colour = QColor(255, 0, 0);
         f.ui.waybillColourPicker->click();

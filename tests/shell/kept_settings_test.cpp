@@ -1,0 +1,134 @@
+// Settings kept between starts: what the user changed comes back after a restart, a
+// missing or damaged settings file means the defaults, and the waybill list file is left
+// alone. Each window keeps its settings in a file of the test's own temporary folder.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "shell/appearance_settings.h"
+#include "shell/main_window.h"
+#include "shell/skin_engine.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+class KeptSettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+
+    // Background colour, text colour, 自动查询 off, the interval, 派件提示 off and 靠边自动隐藏
+    // off survive a restart; the list file holds only the numbers.
+    void changedSettingsComeBackAfterARestart() {
+        {
+            auto window = start();
+            window->appearance().applyBackgroundColour(QColor(0x00, 0x00, 0x80));
+            window->appearance().applyWaybillColour(QColor(Qt::red));
+            box("选择框_自动查询", *window)->click();
+            box("选择框_派件提示开关", *window)->click();
+            box("选择框_靠边自动隐藏", *window)->click();
+            window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->setText("12");
+            window->setWaybillText(QStringLiteral("SF1001"));
+        }
+        auto window = start();
+        QVERIFY(!box("选择框_自动查询", *window)->isChecked());
+        QVERIFY(!window->findChild<QTimer*>(QStringLiteral("时钟1"))->isActive());
+        QVERIFY(!box("选择框_派件提示开关", *window)->isChecked());
+        QVERIFY(!box("选择框_靠边自动隐藏", *window)->isChecked());
+        QVERIFY(!window->findChild<QTimer*>(QStringLiteral("时钟4"))->isActive());
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
+                 QStringLiteral("12"));
+        QCOMPARE(window->appearance().background(), AppearanceSettings::Background::Colour);
+        QCOMPARE(window->skin().backgroundColour(), QColor(0x00, 0x00, 0x80));
+        QCOMPARE(window->appearance().waybillPickerColour(), QColor(Qt::red));
+        QVERIFY(!QFile::exists(listPath()) ||
+                !readAll(listPath()).contains(QByteArrayLiteral("autoQuery")));
+    }
+
+    // A picture background comes back; one whose file went away leaves the built-in one.
+    void pictureBackgroundComesBackWhileItReads() {
+        const QString picture = dir_->filePath(QStringLiteral("sky.png"));
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(90, 140, 200));
+        QVERIFY(image.save(picture));
+        {
+            auto window = start();
+            QVERIFY(window->appearance().applyBackgroundPicture(picture));
+        }
+        QCOMPARE(start()->appearance().backgroundPictureFile(), picture);
+        QVERIFY(QFile::remove(picture));
+        QCOMPARE(start()->appearance().background(), AppearanceSettings::Background::BuiltIn);
+    }
+
+    // Whatever the file holds, the program starts with the defaults for what does not read.
+    void damagedSettingsMeanDefaults_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\x01=\x02\n", 11);
+        QTest::newRow("wrong types") << QByteArray(
+            "[query]\nautoQuery=maybe\nintervalMinutes=-3\n[look]\nbackground=colour\n"
+            "backgroundColour=notacolour\nwaybillTextColour=#zzzzzz\n[window]\nleft=x\ntop=\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void damagedSettingsMeanDefaults() {
+        QFETCH(QByteArray, content);
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        auto window = start();
+        QVERIFY(box("选择框_自动查询", *window)->isChecked());
+        QVERIFY(box("选择框_靠边自动隐藏", *window)->isChecked());
+        QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
+                 QStringLiteral("5"));
+        QCOMPARE(window->appearance().background(), AppearanceSettings::Background::BuiltIn);
+        QCOMPARE(window->appearance().waybillPickerColour(), defaultWaybillPickerColour());
+    }
+
+    // An interval the box refuses is not kept: the last good one comes back.
+    void refusedIntervalIsNotKept() {
+        {
+            auto window = start();
+            auto* interval = window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"));
+            interval->setText(QStringLiteral("7"));
+            interval->setText(QStringLiteral("0.5"));
+        }
+        QCOMPARE(start()->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
+                 QStringLiteral("7"));
+    }
+
+private:
+    QString settingsPath() const { return dir_->filePath(QStringLiteral("tarnelo.ini")); }
+    QString listPath() const { return dir_->filePath(QStringLiteral("快递单号.txt")); }
+
+    std::unique_ptr<MainWindow> start() {
+        MainWindowServices services{{}, &messages_, listPath(), [] { return false; }};
+        services.settingsPath = settingsPath();
+        auto window = std::make_unique<MainWindow>(std::move(services));
+        window->startUp();
+        return window;
+    }
+
+    static QCheckBox* box(const char* name, const MainWindow& window) {
+        return window.findChild<QCheckBox*>(QString::fromUtf8(name));
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    testing::RecordingMessageSink messages_;
+};
+
+QTEST_MAIN(KeptSettingsTest)
+#include "kept_settings_test.moc"
