@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_server.h"
 #include "net/http_fetch.h"
 #include "support/sim_process.h"
 
@@ -61,7 +60,7 @@ TEST(HttpErrorKind, FaultsOfTheServiceAreToldApart) {
          HttpErrorKind::TimedOut, 0, false},
         {"body over the cap", base + "/queryDetail.php?com=yuantong&nu=FAULTHUGE",
          HttpErrorKind::BodyTooLarge, 200, false, 4096},
-        {"refused", "http://127.0.0.1:" + std::to_string(testing::unusedPort()) + "/x",
+        {"refused", "http://127.0.0.1:1/x",
          HttpErrorKind::CouldNotConnect, 0, false},
     };
     for (const Case& c : cases) {
