@@ -23,9 +23,9 @@
 #include "cli/stop_signal.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
+#include "net/list_text.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
-#include "net/list_text.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -131,9 +131,7 @@ public:
     }
 
     void carrierListFailed() override {
-        const auto say = [] {
-            std::fprintf(stderr, "%s\n", std::string(kCarrierListFailedText).c_str());
-        };
+        const auto say = [] { writeText(stderr, std::string(kCarrierListFailedText) + "\n"); };
         if (progress_ != nullptr) {
             progress_->withLineCleared(say);
         } else {
@@ -154,7 +152,7 @@ private:
         if (format_ == OutputFormat::Table) {
             write(tableText(rows_));
         }
-        std::fprintf(stderr, "%s\n", summary.c_str());
+        writeText(stderr, summary + "\n");  // whole, so a console shows it right
     }
 
     void write(const std::string& text) {
@@ -201,8 +199,8 @@ int run(const std::vector<std::string>& arguments) {
         // Found out now rather than after a long run.
         const std::string problem = exportTargetProblem(pathFromUtf8(*options.exportFile));
         if (!problem.empty()) {
-            std::fprintf(stderr, "tarnelo-cli: cannot export to %s: %s\n",
-                         options.exportFile->c_str(), problem.c_str());
+            writeText(stderr, "tarnelo-cli: cannot export to " + *options.exportFile + ": " +
+                                  problem + "\n");
             return kExitIoError;
         }
     }
@@ -210,7 +208,7 @@ int run(const std::vector<std::string>& arguments) {
     std::string error;
     const std::optional<std::string> input = readInput(options.inputFile, error);
     if (!input) {
-        std::fprintf(stderr, "tarnelo-cli: %s\n", error.c_str());
+        writeText(stderr, "tarnelo-cli: " + error + "\n");
         return kExitIoError;
     }
     if (options.exportFile && splitWaybillNumbers(*input).size() > kMaxExportRows) {
@@ -233,8 +231,8 @@ int run(const std::vector<std::string>& arguments) {
     if (options.exportFile) {
         const ExportOutcome exported = exportRows(pathFromUtf8(*options.exportFile), sink.rows());
         if (exported.status != ExportStatus::Ok) {
-            std::fprintf(stderr, "tarnelo-cli: export to %s failed: %s\n",
-                         options.exportFile->c_str(), exported.message.c_str());
+            writeText(stderr, "tarnelo-cli: export to " + *options.exportFile +
+                                  " failed: " + exported.message + "\n");
             return kExitIoError;
         }
     }

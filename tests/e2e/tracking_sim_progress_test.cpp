@@ -58,6 +58,9 @@ TEST(TrackingSimProgress, PagesMoveOnPerNumberAndCode) {
 
 // A malformed "then" stops the start with a message naming the place.
 TEST(TrackingSimProgress, MalformedSequenceStopsTheStart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "starts tracking-sim through a POSIX shell's quoting";
+#endif
     const fs::path file = fs::temp_directory_path() / "tarnelo-progress-bad.json";
     struct Case {
         const char* scenario;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "results/history_export.h"
+#include "support/temp_folder.h"
 
 namespace tarnelo {
 namespace {
@@ -26,19 +27,6 @@ const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tarnelo-history-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
     fs::path operator/(std::string_view name) const {
         return path_ / fs::path(std::u8string(name.begin(), name.end()));
@@ -48,7 +36,8 @@ public:
     }
 
 private:
-    fs::path path_;
+    testing::TempFolder folder_{"tarnelo-history"};
+    const fs::path& path_ = folder_.path();
 };
 
 std::pair<int, std::string> runCommand(const std::string& command) {

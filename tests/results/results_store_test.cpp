@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "results/results_store.h"
+#include "support/temp_folder.h"
 
 namespace tarnelo {
 namespace {
@@ -29,20 +32,6 @@ const WallClock::time_point kNow = WallClock::time_point(1'765'461'900s);
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tarnelo-store-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
 
     fs::path operator/(std::string_view name) const {
         return path_ / fs::path(std::u8string(name.begin(), name.end()));
@@ -58,7 +47,8 @@ public:
     }
 
 private:
-    fs::path path_;
+    testing::TempFolder folder_{"tarnelo-store"};
+    const fs::path& path_ = folder_.path();
 };
 
 std::string readFile(const fs::path& path) {
@@ -154,6 +144,7 @@ TEST(ResultsStore, FailedSaveKeepsThePreviousFile) {
     fs::create_directory(folder / "results.json");
     EXPECT_NE(saveResults(folder / "results.json", sampleResults()), "");
 
+#ifndef _WIN32
     if (::geteuid() != 0) {  // root writes into read-only folders
         fs::create_directory(folder / "locked");
         writeFile(folder / "locked/results.json", "previous");
@@ -163,6 +154,7 @@ TEST(ResultsStore, FailedSaveKeepsThePreviousFile) {
         EXPECT_EQ(readFile(folder / "locked/results.json"), "previous");
         EXPECT_EQ(std::distance(fs::directory_iterator(folder / "locked"), {}), 1);
     }
+#endif
 }
 
 // Text that is not valid UTF-8 is stored with U+FFFD rather than failing the save.

@@ -17,6 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+: >"$work/banner"
 "$wine" "$windows/tools/tracking-sim/tracking-sim.exe" --port 0 >"$work/banner" 2>&1 &
 sim=$!
 port=

@@ -20,6 +20,7 @@ trap cleanup EXIT
 # Starts a tracking-sim (the command in "$@") on a free port; sets `port`.
 start_sim() {
     local banner=$work/banner-$RANDOM
+    : >"$banner"  # there before sed looks, whenever the background start opens it
     "$@" --port 0 >"$banner" 2>&1 &
     pids+=($!)
     port=
