@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/result_row.h"
 #include "engine/service_config.h"
@@ -111,6 +112,8 @@ public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
     // in progress.
     void startQuery();
+    // Ends the run in progress after the request in flight; its finished rows stay.
+    void stopQuery();
 
 signals:
     // A query request was accepted and is about to validate its input: the moment the
@@ -126,11 +129,13 @@ protected:
 private:
     void connectControls();
     void showListForFilter();
-    void setQueryControlsEnabled(bool enabled);
+    void setRunControls(bool running);
     void endRefusedQuery();
     void saveWaybillList();
+    void onRunStarted(int numberCount);
     void onNumberStarted(int position, const QString& number);
     void onRowFinished(const ResultRow& row);
+    void addPendingRows();
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
     bool quickFilterSelected() const;
@@ -150,6 +155,12 @@ private:
     bool settingWaybillText_ = false;
     QString lastSavedWaybillText_;
     int expectedRowCount_ = 0;
+    // The run in progress: its number count, and whether the user stopped it.
+    int runNumberCount_ = 0;
+    bool stopRequested_ = false;
+    // Rows that arrived since the last frame; added to the list together (see addPendingRows).
+    std::vector<ResultRow> pendingRows_;
+    QTimer rowBatchTimer_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
 };

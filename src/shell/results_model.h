@@ -23,6 +23,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     void appendRow(ResultRow row);
+    // Appends the rows in one insertion, so the views lay out and repaint once for all.
+    void appendRows(std::vector<ResultRow> rows);
     void clear();
     const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     const ResultRow& rowFromIndex(const QModelIndex& index) const { return row(index.row()); }
@@ -33,6 +35,6 @@ private:
 };
 
 // Initial pixel widths of the seven columns, in column order.
-inline constexpr std::array<int, kColumnCount> kColumnWidths = {47, 150, 150, 100, 350, 90, 70};
+inline constexpr std::array<int, kColumnCount> kViewColumnWidths = {47, 150, 150, 100, 350, 90, 70};
 
 }  // namespace tarnelo
