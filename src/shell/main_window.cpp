@@ -28,6 +28,7 @@
 #include "shell/progress_animation.h"
 #include "shell/query_runner.h"
 #include "shell/reminder_window.h"
+#include "shell/results_delegate.h"
 #include "shell/results_model.h"
 #include "shell/run_status_text.h"
 #include "shell/skin_engine.h"
@@ -47,6 +48,7 @@ QString countText(int count) {
 
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
+    list->setItemDelegate(new ResultsDelegate(list));
     for (int column = 0; column < kColumnCount; ++column) {
         list->header()->resizeSection(column, kViewColumnWidths[static_cast<size_t>(column)]);
     }
@@ -243,6 +245,7 @@ void MainWindow::startQuery() {
     runNumberCount_ = expectedRowCount_;
     stopRequested_ = false;
     pendingRows_.clear();
+    pendingStatus_.clear();
     tray_->setBlinking(true);
     runner_->start(numbers);
 }
@@ -267,7 +270,11 @@ void MainWindow::onRunStarted(int numberCount) {
 }
 
 void MainWindow::onNumberStarted(int position, const QString& number) {
-    ui_.statusLabel->setText(runProgressText(position, runNumberCount_, number));
+    // Shown with the rows of the same frame: one repaint for both.
+    pendingStatus_ = runProgressText(position, runNumberCount_, number);
+    if (!rowBatchTimer_.isActive()) {
+        rowBatchTimer_.start();
+    }
 }
 
 void MainWindow::onRowFinished(const ResultRow& row) {
@@ -279,6 +286,9 @@ void MainWindow::onRowFinished(const ResultRow& row) {
 
 void MainWindow::addPendingRows() {
     rowBatchTimer_.stop();
+    if (!pendingStatus_.isEmpty()) {
+        ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
+    }
     std::vector<ResultRow> rows = std::exchange(pendingRows_, {});
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
@@ -290,6 +300,7 @@ void MainWindow::addPendingRows() {
 
 void MainWindow::onRunEnded(int numberCount) {
     addPendingRows();
+    pendingStatus_.clear();
     const bool stopped = stopRequested_;
     stopRequested_ = false;
     if (stopped) {

@@ -158,8 +158,9 @@ private:
     // The run in progress: its number count, and whether the user stopped it.
     int runNumberCount_ = 0;
     bool stopRequested_ = false;
-    // Rows that arrived since the last frame; added to the list together (see addPendingRows).
+    // Rows and progress that arrived since the last frame; shown together (addPendingRows).
     std::vector<ResultRow> pendingRows_;
+    QString pendingStatus_;
     QTimer rowBatchTimer_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
