@@ -16,10 +16,9 @@ constexpr qsizetype kMostTexts = 20000;
 
 const QStaticText& ResultsDelegate::laidOut(const QString& text, int width,
                                             const QFont& font) const {
-    const QString fontKey = font.key();
-    if (fontKey != cachedFontKey_ || texts_.size() > kMostTexts) {
+    if (font != cachedFont_ || texts_.size() > kMostTexts) {
         texts_.clear();
-        cachedFontKey_ = fontKey;
+        cachedFont_ = font;
     }
     const QString key = QString::number(width) + QChar(0x1F) + text;
     auto it = texts_.find(key);

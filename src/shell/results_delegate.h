@@ -3,6 +3,7 @@
 // with "…", and kept (QStaticText), so repainting the visible rows while a run adds rows
 // costs little: Qt's own delegate shapes every cell's text again on every repaint.
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -23,7 +24,7 @@ private:
     const QStaticText& laidOut(const QString& text, int width, const QFont& font) const;
 
     mutable QHash<QString, QStaticText> texts_;
-    mutable QString cachedFontKey_;
+    mutable QFont cachedFont_;
 };
 
 }  // namespace tarnelo
