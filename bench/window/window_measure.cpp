@@ -1,7 +1,9 @@
 // Measures the desktop window, offscreen, and prints the figures:
 //  - responsiveness during a run: the longest gap between two ticks of a 10 ms heartbeat
 //    timer on the window thread while 200 numbers are queried from tracking-sim at 20 ms
-//    latency per request (the window must never freeze; target: at most 50 ms);
+//    latency per request (the window must never freeze; target: at most 50 ms), beside the
+//    longest gap of the same heartbeat on the idle window just before (the machine's own
+//    scheduling delay), and the window thread's CPU time per row (target: <= 0.5 ms);
 //  - start-up: from the program's main() to the main window's first paint, as the median
 //    of several fresh processes.
 //
@@ -179,6 +181,25 @@ void measureResponsiveness(int numbers, int latencyMs) {
         window.findChild<QCheckBox*>(QStringLiteral("选择框_派件提示开关"))->setChecked(false);
     }
 
+    // The same heartbeat on the idle window first: what the machine's scheduling alone costs.
+    double idleLongest = 0;
+    {
+        QElapsedTimer sinceIdleTick;
+        QTimer idleBeat;
+        idleBeat.setTimerType(Qt::PreciseTimer);
+        idleBeat.setInterval(10);
+        QObject::connect(&idleBeat, &QTimer::timeout, [&] {
+            idleLongest =
+                std::max(idleLongest, static_cast<double>(sinceIdleTick.nsecsElapsed()) / 1e6);
+            sinceIdleTick.restart();
+        });
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        sinceIdleTick.start();
+        idleBeat.start();
+        idle.exec();
+    }
+
     QElapsedTimer run;
     std::vector<double> gaps;
     std::vector<double> at;  // when each gap ended, ms since the run started
@@ -226,12 +247,17 @@ void measureResponsiveness(int numbers, int latencyMs) {
         "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
         "thread used %.0f ms of CPU meanwhile\n",
         numbers, latencyMs, window.fullResults()->rowCount(), runMs, cpuMs);
+    std::printf("window-thread CPU per row: %.2f ms (target: <= 0.5 ms)\n",
+                cpuMs / std::max(window.fullResults()->rowCount(), 1));
     std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
                 requestMs);
     std::printf(
         "heartbeat (10 ms) on the window thread: %zu ticks, longest gap %.1f ms, "
         "p99 %.1f ms, mean %.1f ms, gaps over 50 ms: %lld (target: longest <= 50 ms)\n",
         gaps.size(), longest, p99, mean, static_cast<long long>(over50));
+    std::printf(
+        "the same heartbeat on the idle window for 2 s before the run: longest gap %.1f ms\n",
+        idleLongest);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -9,6 +10,7 @@
 #include "shell/artwork.h"
 #include "shell/main_window_skin.h"
 #include "shell/main_window_ui.h"
+#include "shell/modal_dialogs.h"
 #include "shell/skin_engine.h"
 #include "shell/skin_painting.h"
 
@@ -24,6 +26,10 @@ void showSwatch(QToolButton* picker, const QColor& colour) {
 }  // namespace
 
 std::optional<QColor> QtAppearanceDialogs::chooseColour(QWidget* parent, const QColor& current) {
+    if (!ModalScope::dialogAllowed()) {
+        return std::nullopt;
+    }
+    ModalScope scope;
     const QColor colour = QColorDialog::getColor(current, parent);
     if (!colour.isValid()) {
         return std::nullopt;
@@ -32,6 +38,10 @@ std::optional<QColor> QtAppearanceDialogs::chooseColour(QWidget* parent, const Q
 }
 
 QString QtAppearanceDialogs::choosePictureFile(QWidget* parent) {
+    if (!ModalScope::dialogAllowed()) {
+        return {};
+    }
+    ModalScope scope;
     return QFileDialog::getOpenFileName(parent);
 }
 
@@ -88,7 +98,9 @@ void AppearanceSettings::chooseCustomBackground() {
     if (file.isEmpty()) {
         return;
     }
-    applyBackgroundPicture(file);
+    if (!applyBackgroundPicture(file)) {
+        emit pictureRefused(QFileInfo(file).fileName());
+    }
 }
 
 bool AppearanceSettings::applyBackgroundPicture(const QString& file) {

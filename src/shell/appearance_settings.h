@@ -71,12 +71,16 @@ public slots:
     void pickBackgroundColour();
     // 按钮_自定义背景: the file chosen becomes the background picture (mode 0, colour
     // taken from it, the skin's own accent). Cancelling changes nothing; a file that is
-    // no picture leaves the background as it was.
+    // no picture leaves the background as it was and is reported by pictureRefused.
     void chooseCustomBackground();
     // 按钮_恢复原背景: the built-in picture with its own colour and the skin's own accent.
     void restoreBackground();
     // 颜色选择器1: the text colour of 编辑框_单号.
     void pickWaybillColour();
+
+signals:
+    // The chosen background file could not be read as a picture; `fileName` without folder.
+    void pictureRefused(const QString& fileName);
 
 private:
     QWidget& window_;

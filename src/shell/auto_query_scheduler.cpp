@@ -4,11 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <charconv>
-#include <cmath>
+#include <algorithm>
 #include <limits>
-#include <string>
-#include <system_error>
 
 #include "shell/message_sink.h"
 
@@ -16,16 +13,14 @@ namespace tarnelo {
 namespace {
 
 const QString kTimeCaption = QStringLiteral("时间设置：");
-const QString kIntervalMissing = QStringLiteral("自动查询时间未设置，请设置时间！");
-const QString kIntervalNotPositive =
-    QStringLiteral("查询时间设置错误，时间不能小于等于零，请返回修改！");
+const QString kIntervalRefused = QStringLiteral("请输入大于0的整数（分钟）");
 const QString kIntervalTooShort =
     QStringLiteral("自动查询过快，可能会被网站屏蔽IP，建议5分钟查询一次，是否返回修改？");
-const QString kCountdownPrefix = QStringLiteral("倒计时(S):");
+const QString kCountdownPrefix = QStringLiteral("还有：");
 const QString kCountdownSuffix = QStringLiteral("秒自动查询");
 
-constexpr double kRecommendedMinutes = 5.0;
-constexpr double kTolerance = 0.0000001;
+constexpr int kRecommendedMinutes = 5;
+constexpr int kLongestMinutes = std::numeric_limits<int>::max() / 60;
 
 // Full-width forms (U+FF01..U+FF5E) map to ASCII by a fixed offset.
 QChar halfWidth(QChar c) {
@@ -37,80 +32,56 @@ QChar halfWidth(QChar c) {
 }
 
 bool isBlank(QChar c) {
-    return c == u' ' || c == QChar(0x3000);
+    return c == u' ' || c == QChar(0x3000) || c == u'\t';
 }
 
 }  // namespace
 
-double intervalMinutes(const QString& minutesText) {
-    qsizetype i = 0;
-    while (i < minutesText.size() && isBlank(minutesText[i])) {
-        ++i;
+std::optional<int> wholeMinutes(const QString& minutesText) {
+    qsizetype first = 0;
+    qsizetype end = minutesText.size();
+    while (first < end && isBlank(minutesText[first])) {
+        ++first;
     }
-    // Collect the longest leading "[sign]digits[.digits]" in ASCII.
-    std::string number;
-    if (i < minutesText.size()) {
-        const QChar sign = halfWidth(minutesText[i]);
-        if (sign == u'+' || sign == u'-') {
-            if (sign == u'-') {
-                number += '-';
-            }
-            ++i;
-        }
+    while (end > first && isBlank(minutesText[end - 1])) {
+        --end;
     }
-    bool digits = false;
-    bool point = false;
-    bool wholePart = false;  // a non-zero digit before the point
-    for (; i < minutesText.size(); ++i) {
+    if (first == end) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (qsizetype i = first; i < end; ++i) {
         const QChar c = halfWidth(minutesText[i]);
-        if (c >= u'0' && c <= u'9') {
-            number += static_cast<char>(c.unicode());
-            digits = true;
-            wholePart = wholePart || (!point && c != u'0');
-        } else if (c == u'.' && !point) {
-            number += '.';
-            point = true;
-        } else {
-            break;
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > kLongestMinutes) {
+            return std::nullopt;
         }
     }
-    if (!digits) {
-        return 0.0;
+    if (value < 1) {
+        return std::nullopt;
     }
-    double value = 0.0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Hundreds of digits: either beyond any countdown or indistinguishable from zero.
-        const double huge = std::numeric_limits<double>::infinity();
-        return wholePart ? (number.front() == '-' ? -huge : huge) : 0.0;
-    }
-    return value;
-}
-
-int intervalSeconds(const QString& minutesText) {
-    const double seconds = std::trunc(intervalMinutes(minutesText) * 60.0);
-    constexpr double lowest = std::numeric_limits<int>::min();
-    constexpr double highest = std::numeric_limits<int>::max();
-    if (!(seconds >= lowest)) {
-        return std::numeric_limits<int>::min();
-    }
-    if (seconds > highest) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(seconds);
+    return static_cast<int>(value);
 }
 
 AutoQueryScheduler::AutoQueryScheduler(const AutoQueryControls& controls, AutoQueryHost& host,
                                        MessageSink& messages, QObject* parent)
     : QObject(parent), controls_(controls), host_(host), messages_(messages) {
+    minutes_ = wholeMinutes(controls_.minutes->text()).value_or(kRecommendedMinutes);
     connect(controls_.toggle, &QCheckBox::clicked, this, &AutoQueryScheduler::toggleClicked);
     connect(controls_.countdownTimer, &QTimer::timeout, this, &AutoQueryScheduler::countdownTick);
     connect(controls_.completionTimer, &QTimer::timeout, this, &AutoQueryScheduler::completionTick);
+    connect(controls_.minutes, &QLineEdit::editingFinished, this,
+            &AutoQueryScheduler::minutesEdited);
 }
 
 void AutoQueryScheduler::switchOn() {
     controls_.toggle->setEnabled(true);
     controls_.toggle->setChecked(true);
+    countdown_ = minutes_ * 60;
+    showCountdown();
     controls_.countdownTimer->start(kSchedulerTickMs);
     controls_.completionTimer->start(kSchedulerTickMs);
 }
@@ -127,6 +98,38 @@ void AutoQueryScheduler::runEnded() {
     }
 }
 
+void AutoQueryScheduler::queryRefused() {
+    if (controls_.toggle->isChecked()) {
+        restartCountdown();
+    }
+}
+
+void AutoQueryScheduler::restartCountdown() {
+    countdown_ = minutes_ * 60;
+    showCountdown();
+    controls_.countdownTimer->start(kSchedulerTickMs);
+}
+
+void AutoQueryScheduler::showCountdown() {
+    controls_.countdownPrefix->setText(kCountdownPrefix);
+    controls_.countdownSeconds->setText(QString::number(std::max(countdown_, 0)));
+    controls_.countdownSuffix->setText(kCountdownSuffix);
+}
+
+bool AutoQueryScheduler::acceptMinutesText() {
+    if (const std::optional<int> minutes = wholeMinutes(controls_.minutes->text())) {
+        minutes_ = *minutes;
+        return true;
+    }
+    controls_.minutes->setText(QString::number(minutes_));
+    messages_.information(controls_.messageParent, kIntervalRefused, kTimeCaption);
+    return false;
+}
+
+void AutoQueryScheduler::minutesEdited() {
+    acceptMinutesText();
+}
+
 void AutoQueryScheduler::toggleClicked() {
     // Switching off always takes effect: a countdown left running after the box was
     // unticked would start a query the user has just declined.
@@ -140,54 +143,39 @@ void AutoQueryScheduler::toggleClicked() {
     if (host_.waybillTextEmpty()) {
         return;
     }
-    const QString minutesText = controls_.minutes->text();
-    if (minutesText.isEmpty()) {
-        refuseInterval(kIntervalMissing);
-        return;
-    }
-    const double minutes = intervalMinutes(minutesText);
-    if (minutes <= 0.0) {
-        refuseInterval(kIntervalNotPositive);
-        return;
-    }
-    if (minutes - kRecommendedMinutes < -kTolerance &&
+    // A refused text is put back to the interval in use, which then counts down.
+    acceptMinutesText();
+    if (minutes_ < kRecommendedMinutes &&
         messages_.askYesNo(controls_.messageParent, kIntervalTooShort, kTimeCaption)) {
         controls_.toggle->setChecked(false);
         controls_.minutes->setFocus();
         return;
     }
-    controls_.countdownTimer->start(kSchedulerTickMs);
-    countdown_ = intervalSeconds(minutesText);
-    controls_.countdownPrefix->setText(kCountdownPrefix);
-    controls_.countdownSuffix->setText(kCountdownSuffix);
-}
-
-void AutoQueryScheduler::refuseInterval(const QString& message) {
-    messages_.information(controls_.messageParent, message, kTimeCaption);
-    controls_.toggle->setChecked(false);
-    controls_.minutes->setFocus();
+    restartCountdown();
 }
 
 void AutoQueryScheduler::countdownTick() {
-    // A countdown that went past zero keeps counting down; it never wraps around.
-    if (countdown_ > std::numeric_limits<int>::min()) {
+    // Only the tick that reaches zero starts a query; a countdown at zero waits there for
+    // the completion watch to set it again.
+    if (countdown_ > 0) {
         --countdown_;
+        showCountdown();
+        if (countdown_ == 0) {
+            controls_.countdownTimer->stop();
+            host_.startQuery();
+        }
+        return;
     }
-    controls_.countdownSeconds->setText(QString::number(countdown_));
-    if (countdown_ == 0) {
-        controls_.countdownTimer->stop();
-        host_.startQuery();
-    }
+    showCountdown();
 }
 
 void AutoQueryScheduler::completionTick() {
     if (host_.resultRowCount() != host_.expectedRowCount()) {
         return;
     }
-    countdown_ = intervalSeconds(controls_.minutes->text());
     host_.setExpectedRowCount(0);
     controls_.completionTimer->stop();
-    controls_.countdownTimer->start(kSchedulerTickMs);
+    restartCountdown();
 }
 
 }  // namespace tarnelo

@@ -1,8 +1,8 @@
 #pragma once
-// Automatic re-query: a countdown in seconds below the query button that starts the same
-// query as the button when it reaches zero. The interval is measured from the end of the
-// previous run: once the results list holds one row per number of that run, the countdown
-// starts again from the full interval.
+// Automatic re-query: a countdown in seconds below the query button ("还有：N 秒自动查询",
+// N never below 0) that starts the same query as the button when it reaches zero. The interval is
+// measured from the end of the previous run: once the results list holds one row per number of that
+// run, the countdown starts again from the full interval.
 //
 // 时钟1 counts down once a second; 时钟2 watches, after a run, for the rows to be complete
 // and then restarts the countdown. Both stop while a query runs. Tests drive the handlers
@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -23,14 +24,10 @@ class MessageSink;
 
 inline constexpr int kSchedulerTickMs = 1000;
 
-// The minutes text read as a number: its leading decimal number, with blanks before it
-// skipped and full-width digits, sign and point read as their half-width forms; 0 when
-// the text does not begin with a number.
-double intervalMinutes(const QString& minutesText);
-
-// The countdown in seconds for a minutes text: minutes × 60 truncated toward zero
-// (5 → 300, 0.5 → 30, 1.999 → 119), kept within the range of a 32-bit integer.
-int intervalSeconds(const QString& minutesText);
+// The minutes text as a whole number of minutes >= 1: digits only (full-width ones read as
+// half-width), blanks around them allowed; nothing for anything else, and for an interval
+// whose seconds would not fit a countdown.
+std::optional<int> wholeMinutes(const QString& minutesText);
 
 // The controls the scheduler works on; all belong to the main window.
 struct AutoQueryControls {
@@ -69,22 +66,33 @@ public:
     void stopTimers();
     // A run has ended: both timers run again when the box is ticked.
     void runEnded();
+    // A query was refused before it ran: the countdown starts again from the full interval.
+    void queryRefused();
 
     int countdown() const { return countdown_; }
+    // The interval in use; a refused minutes text leaves it as it was.
+    int intervalMinutes() const { return minutes_; }
 
 public slots:
     // The box has already changed its state when this runs.
     void toggleClicked();
     void countdownTick();
     void completionTick();
+    // The minutes box was edited: a valid text becomes the interval, any other is refused
+    // and the box shows the interval in use again.
+    void minutesEdited();
 
 private:
-    void refuseInterval(const QString& message);
+    // Reads the minutes box; false (with the message shown) when it was refused.
+    bool acceptMinutesText();
+    void restartCountdown();
+    void showCountdown();
 
     AutoQueryControls controls_;
     AutoQueryHost& host_;
     MessageSink& messages_;
     int countdown_ = 0;
+    int minutes_ = 5;
 };
 
 }  // namespace tarnelo

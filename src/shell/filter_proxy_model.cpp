@@ -14,13 +14,6 @@ void FilterProxyModel::setRule(FilterRule rule) {
     invalidateFilter();
 }
 
-QVariant FilterProxyModel::data(const QModelIndex& index, int role) const {
-    if (role == Qt::ForegroundRole) {
-        return {};
-    }
-    return QSortFilterProxyModel::data(index, role);
-}
-
 bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     return rule_ && rule_->matches(source_->row(sourceRow));
 }

@@ -22,9 +22,6 @@ public:
     void setRule(FilterRule rule);
     const std::optional<FilterRule>& rule() const { return rule_; }
 
-    // The filtered list draws every cell in the list's own colours.
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 

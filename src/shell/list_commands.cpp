@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 #include "results/detail_text.h"
 #include "results/filter_rule.h"
@@ -22,6 +26,7 @@
 #include "shell/filter_window.h"
 #include "shell/main_window.h"
 #include "shell/message_sink.h"
+#include "shell/modal_dialogs.h"
 
 namespace tarnelo {
 
@@ -39,6 +44,10 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 QString chooseExportFileWithDialog(QWidget* parent) {
+    if (!ModalScope::dialogAllowed()) {
+        return {};
+    }
+    ModalScope scope;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("excel文件 (*.xls)"));
@@ -92,14 +101,34 @@ ResultRow ListCommands::selectedRow() const {
     return position ? window_.shownRow(*position) : ResultRow{};
 }
 
+QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&)) const {
+    const QModelIndexList selected = window_.shownResultsList()->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return QString::fromStdString(rowText(ResultRow{}));
+    }
+    std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected) {
+        positions.push_back(index.row());
+    }
+    std::sort(positions.begin(), positions.end());
+    QStringList lines;
+    for (const int position : positions) {
+        lines << QString::fromStdString(rowText(window_.shownRow(position)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void ListCommands::copyWaybillNumber() {
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(waybillNumberClipboardText(selectedRow())));
+    QGuiApplication::clipboard()->setText(selectedRowsText(&waybillNumberClipboardText));
 }
 
 void ListCommands::copyWholeRow() {
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(wholeRowClipboardText(selectedRow())));
+    QGuiApplication::clipboard()->setText(selectedRowsText(&wholeRowClipboardText));
+}
+
+void ListCommands::setExportAvailable(bool available) {
+    window_.ui().listMenu->actions().at(kExport)->setEnabled(available);
 }
 
 void ListCommands::locateWaybillNumber() {
@@ -107,7 +136,11 @@ void ListCommands::locateWaybillNumber() {
 }
 
 void ListCommands::findWaybillNumber() {
-    selectInWaybillBox(window_.ui().searchBox->text());
+    const QString number = window_.ui().searchBox->text();
+    selectInWaybillBox(number);
+    if (!number.isEmpty() && !window_.waybillText().contains(number)) {
+        window_.ui().statusLabel->setText(QStringLiteral("未找到：") + number);
+    }
 }
 
 void ListCommands::selectInWaybillBox(const QString& text) {
@@ -155,6 +188,9 @@ void ListCommands::showTrackingDetail() {
 }
 
 void ListCommands::exportResults() {
+    if (window_.isQueryRunning()) {
+        return;
+    }
     // The list is decided before the dialog opens.
     const int rowCount = window_.shownRowCount();
     std::vector<ExportRow> rows;

@@ -32,6 +32,7 @@ public:
     ListCommands(MainWindow& window, ExportFileChooser chooseExportFile);
     ~ListCommands() override;
 
+    // Every selected row of the shown list, one per line in list order.
     void copyWaybillNumber();
     void locateWaybillNumber();
     void copyWholeRow();
@@ -43,6 +44,8 @@ public:
     void selectInWaybillBox(const QString& text);
     // The history tip of the selected row of the shown list, at the pointer.
     void showTrackingDetail();
+    // The export waits while a run changes the rows.
+    void setExportAvailable(bool available);
 
     FilterWindow* filterWindow() const { return filterWindow_; }
     BalloonTip* historyTip() const { return historyTip_.get(); }
@@ -55,6 +58,8 @@ private:
     void showListMenu(QTreeView* list, const QPoint& position);
     // The first selected row of the shown list; an empty row when nothing is selected.
     ResultRow selectedRow() const;
+    // One text per selected row of the shown list, in list order, joined by line ends.
+    QString selectedRowsText(std::string (*rowText)(const ResultRow&)) const;
     void endExport();
 
     MainWindow& window_;

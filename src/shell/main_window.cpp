@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,7 +34,9 @@
 #include "shell/query_runner.h"
 #include "shell/readable_rows.h"
 #include "shell/reminder_window.h"
+#include "shell/results_delegate.h"
 #include "shell/results_model.h"
+#include "shell/run_status_text.h"
 #include "shell/skin_engine.h"
 #include "shell/waybill_input.h"
 #include "shell/window_placement.h"
@@ -44,8 +47,9 @@ namespace tarnelo {
 
 namespace {
 
-constexpr int kTimerPeriodMs = 1000;
 constexpr int kReminderSlideMs = 2;
+// Rows arriving within one frame (about 60 per second) are added to the list together.
+constexpr int kRowBatchMs = 16;
 
 QString countText(int count) {
     return QString::fromStdString(rowCountText(static_cast<std::size_t>(std::max(count, 0))));
@@ -53,6 +57,7 @@ QString countText(int count) {
 
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
+    list->setItemDelegate(new ResultsDelegate(list));
     for (int column = 0; column < kColumnCount; ++column) {
         list->header()->resizeSection(column, kViewColumnWidths[static_cast<size_t>(column)]);
     }
@@ -79,6 +84,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
     animation_ = new ProgressAnimation(ui_.progressPicture);
     runner_ = new QueryRunner(services_.config, this);
+    rowBatchTimer_.setSingleShot(true);
+    rowBatchTimer_.setInterval(kRowBatchMs);
+    connect(&rowBatchTimer_, &QTimer::timeout, this, &MainWindow::addPendingRows);
 
     ui_.slideTimer->setTimerType(Qt::PreciseTimer);
     ui_.slideTimer->setInterval(kReminderSlideMs);
@@ -111,6 +119,11 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     new WindowStacking(*this, *reminder_);
     connect(tray_.get(), &TrayController::windowBroughtBack, edgeAutoHide_.get(),
             &EdgeAutoHide::windowBroughtBack);
+    connect(appearance_.get(), &AppearanceSettings::pictureRefused, this,
+            [this](const QString& fileName) {
+                services_.messages->information(this, QStringLiteral("无法读取图片：") + fileName,
+                                                QStringLiteral("信息："));
+            });
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
@@ -132,7 +145,13 @@ void MainWindow::connectControls() {
     connect(ui_.tutorialPageButton, &QPushButton::clicked, this,
             [this] { ui_.pages->setCurrentIndex(2); });
 
-    connect(ui_.queryButton, &QPushButton::clicked, this, &MainWindow::startQuery);
+    connect(ui_.queryButton, &QPushButton::clicked, this, [this] {
+        if (runner_->isRunning()) {
+            stopQuery();
+        } else {
+            startQuery();
+        }
+    });
     connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this, &MainWindow::showAllRows);
     for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
         const auto button = static_cast<QuickFilterButton>(filter);
@@ -146,6 +165,7 @@ void MainWindow::connectControls() {
         }
     });
 
+    connect(runner_, &QueryRunner::runStarted, this, &MainWindow::onRunStarted);
     connect(runner_, &QueryRunner::numberStarted, this, &MainWindow::onNumberStarted);
     connect(runner_, &QueryRunner::rowFinished, this, &MainWindow::onRowFinished);
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
@@ -162,10 +182,7 @@ void MainWindow::startUp() {
                       keptSettings_->keptWindowPosition().value_or(frameGeometry().topLeft()));
     automation_->applyStartupFeed();
     // Automatic querying is on after every start, unless the user switched it off before.
-    ui_.autoQueryBox->setEnabled(true);
-    ui_.autoQueryBox->setChecked(true);
-    ui_.countdownTimer->start(kTimerPeriodMs);
-    ui_.completionTimer->start(kTimerPeriodMs);
+    automation_->scheduler().switchOn();
     keptSettings_->restoreControlsAndLook();
     edgeAutoHide_->applyStartState();
 
@@ -227,12 +244,16 @@ bool MainWindow::quickFilterSelected() const {
     return false;
 }
 
-void MainWindow::setQueryControlsEnabled(bool enabled) {
-    ui_.fullList->setEnabled(enabled);
-    ui_.waybillBox->setEnabled(enabled);
-    ui_.queryButton->setEnabled(enabled);
-    ui_.queryButton->setText(enabled ? QStringLiteral("查一下")
-                                     : QStringLiteral("正在查询，请耐心等待..."));
+void MainWindow::setRunControls(bool running) {
+    // The lists stay usable during a run; only what would change the run's input or
+    // rebuild the list under it waits, and the query button stops the run.
+    ui_.waybillBox->setEnabled(!running);
+    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+        ui_.quickFilters[static_cast<size_t>(filter)]->setEnabled(!running);
+    }
+    ui_.queryButton->setEnabled(true);
+    ui_.queryButton->setText(running ? QStringLiteral("停止查询") : QStringLiteral("查一下"));
+    listCommands_->setExportAvailable(!running);
 }
 
 void MainWindow::startQuery() {
@@ -244,13 +265,12 @@ void MainWindow::startQuery() {
     if (!quickFilterSelected()) {
         ui_.quickFilters[kShowAll]->setChecked(true);
     }
-    setQueryControlsEnabled(false);
-    ui_.countdownTimer->stop();
-    ui_.completionTimer->stop();
+    setRunControls(true);
+    automation_->scheduler().stopTimers();
     emit queryStarting();
 
     if (waybillTextRefused(waybillText())) {
-        services_.messages->information(this, QStringLiteral("请输入订单号后再进行查询！"),
+        services_.messages->information(this, QStringLiteral("请输入快递单号"),
                                         QStringLiteral("信息："));
         endRefusedQuery();
         return;
@@ -261,41 +281,83 @@ void MainWindow::startQuery() {
     fullResults_->clear();
     const QString numbers = toFileLineBreaks(waybillText());
     expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
+    runNumberCount_ = expectedRowCount_;
+    stopRequested_ = false;
+    pendingRows_.clear();
+    pendingStatus_.clear();
     tray_->setBlinking(true);
     runner_->start(numbers);
 }
 
+void MainWindow::stopQuery() {
+    if (!runner_->isRunning() || stopRequested_) {
+        return;
+    }
+    stopRequested_ = true;
+    runner_->stop();
+}
+
 void MainWindow::endRefusedQuery() {
-    // The scheduler's timers stay stopped.
-    setQueryControlsEnabled(true);
+    setRunControls(false);
     animation_->stop();
+    automation_->scheduler().queryRefused();
     ui_.waybillBox->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::onNumberStarted(int /*position*/, const QString& number) {
-    ui_.statusLabel->setText(QStringLiteral("正在查询单号为：") + number +
-                             QStringLiteral("  请勿操作 否则会崩溃！"));
+void MainWindow::onRunStarted(int numberCount) {
+    runNumberCount_ = numberCount;
+}
+
+void MainWindow::onNumberStarted(int position, const QString& number) {
+    // Shown with the rows of the same frame: one repaint for both.
+    pendingStatus_ = runProgressText(position, runNumberCount_, number);
+    if (!rowBatchTimer_.isActive()) {
+        rowBatchTimer_.start();
+    }
 }
 
 void MainWindow::onRowFinished(const ResultRow& row) {
-    fullResults_->appendRow(row);
-    for (const std::string& reminder : row.reminders) {
-        reminder_->addReminder(QString::fromStdString(reminder));
+    pendingRows_.push_back(row);
+    if (!rowBatchTimer_.isActive()) {
+        rowBatchTimer_.start();
     }
 }
 
-void MainWindow::onRunEnded(int numberCount) {
-    setQueryControlsEnabled(true);
-    animation_->stop();
-    if (ui_.autoQueryBox->isChecked()) {
-        ui_.countdownTimer->start(kTimerPeriodMs);
-        ui_.completionTimer->start(kTimerPeriodMs);
+void MainWindow::addPendingRows() {
+    rowBatchTimer_.stop();
+    if (!pendingStatus_.isEmpty()) {
+        ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }
+    std::vector<ResultRow> rows = std::exchange(pendingRows_, {});
+    for (const ResultRow& row : rows) {
+        for (const std::string& reminder : row.reminders) {
+            reminder_->addReminder(QString::fromStdString(reminder));
+        }
+    }
+    fullResults_->appendRows(std::move(rows));
+}
+
+void MainWindow::onRunEnded(int numberCount) {
+    addPendingRows();
+    pendingStatus_.clear();
+    const bool stopped = stopRequested_;
+    stopRequested_ = false;
+    if (stopped) {
+        // The scheduler waits for one row per number of the run: a stopped run has as
+        // many as it finished.
+        expectedRowCount_ = fullResults_->rowCount();
+    }
+    setRunControls(false);
+    animation_->stop();
+    automation_->scheduler().runEnded();
     reapplyQuickFilter();
     tray_->setBlinking(false);
-    ui_.statusLabel->setText(countText(numberCount));
-    if (quickFilterSelected()) {
+    if (stopped) {
+        ui_.statusLabel->setText(stoppedRunText(fullResults_->rowCount(), numberCount));
+    } else if (quickFilterSelected()) {
         ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+    } else {
+        ui_.statusLabel->setText(countText(numberCount));
     }
     emit queryFinished(numberCount);
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/result_row.h"
 #include "engine/service_config.h"
@@ -121,6 +122,8 @@ public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
     // in progress.
     void startQuery();
+    // Ends the run in progress after the request in flight; its finished rows stay.
+    void stopQuery();
 
 signals:
     // A query request was accepted and is about to validate its input: the moment the
@@ -136,10 +139,12 @@ protected:
 private:
     void connectControls();
     void showListForFilter();
-    void setQueryControlsEnabled(bool enabled);
+    void setRunControls(bool running);
     void endRefusedQuery();
+    void onRunStarted(int numberCount);
     void onNumberStarted(int position, const QString& number);
     void onRowFinished(const ResultRow& row);
+    void addPendingRows();
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
     bool quickFilterSelected() const;
@@ -159,6 +164,13 @@ private:
     std::unique_ptr<KeptSettings> keptSettings_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
+    // The run in progress: its number count, and whether the user stopped it.
+    int runNumberCount_ = 0;
+    bool stopRequested_ = false;
+    // Rows and progress that arrived since the last frame; shown together (addPendingRows).
+    std::vector<ResultRow> pendingRows_;
+    QString pendingStatus_;
+    QTimer rowBatchTimer_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
 };

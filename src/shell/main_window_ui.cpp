@@ -29,6 +29,10 @@ W* place(QWidget* parent, const char* name, QRect geometry) {
     auto* widget = new W(parent);
     widget->setObjectName(QString::fromUtf8(name));
     widget->setGeometry(geometry);
+    if constexpr (std::is_base_of_v<QLabel, W>) {
+        // Labels show service texts too (version, address): never read as rich text.
+        widget->setTextFormat(Qt::PlainText);
+    }
     return widget;
 }
 
@@ -114,7 +118,7 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
         {"单选框_显示已签收", "只显示已签收", 288, 96},
         {"单选框_显示签收", "只显示签收", 456, 96},
         {"单选框_显示派件", "只显示派件中", 622, 96},
-        {"单选框_显示未签收", "只显示所有未签收（崔单专用）", 738, 190},
+        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 738, 190},
     }};
     for (size_t i = 0; i < radios.size(); ++i) {
         ui.quickFilters[i] =

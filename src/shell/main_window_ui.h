@@ -30,7 +30,7 @@ enum QuickFilter : int {
     kShowSignedRecord,  // 只显示已签收
     kShowSignRecord,    // 只显示签收
     kShowDelivering,    // 只显示派件中
-    kShowUnsigned,      // 只显示所有未签收（崔单专用）
+    kShowUnsigned,      // 只显示所有未签收（催单专用）
     kQuickFilterCount
 };
 

@@ -13,7 +13,10 @@ class SignalSink : public BatchSink {
 public:
     explicit SignalSink(QueryWorker& worker) : worker_(worker) {}
 
-    void runStarted(int numberCount) override { count_ = numberCount; }
+    void runStarted(int numberCount) override {
+        count_ = numberCount;
+        emit worker_.runStarted(numberCount);
+    }
     void numberStarted(int position, const std::string& number) override {
         emit worker_.numberStarted(position, QString::fromStdString(number));
     }
@@ -46,6 +49,7 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &QueryRunner::runRequested, worker_, &QueryWorker::run);
+    connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
     connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
     connect(worker_, &QueryWorker::rowFinished, this, &QueryRunner::rowFinished);
     connect(worker_, &QueryWorker::runEnded, this, [this](int count) {
@@ -66,8 +70,15 @@ bool QueryRunner::start(const QString& waybillText) {
         return false;
     }
     running_ = true;
+    cancel_ = false;
     emit runRequested(waybillText);
     return true;
+}
+
+void QueryRunner::stop() {
+    if (running_) {
+        cancel_ = true;
+    }
 }
 
 }  // namespace tarnelo

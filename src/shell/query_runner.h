@@ -29,6 +29,7 @@ public slots:
     void run(const QString& waybillText);
 
 signals:
+    void runStarted(int numberCount);
     void numberStarted(int position, const QString& number);
     void rowFinished(const tarnelo::ResultRow& row);
     // Sent once per run, also when the run was cancelled or failed.
@@ -51,8 +52,13 @@ public:
 
     // Starts a run over `waybillText` unless one is in progress; false when ignored.
     bool start(const QString& waybillText);
+    // Asks the run in progress to end: the request in flight gives up, no further number
+    // starts, and runEnded follows as for any run.
+    void stop();
 
 signals:
+    // The number of waybill numbers the run goes through, before the first one starts.
+    void runStarted(int numberCount);
     void numberStarted(int position, const QString& number);
     void rowFinished(const tarnelo::ResultRow& row);
     void runEnded(int numberCount);

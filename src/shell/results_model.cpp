@@ -1,6 +1,7 @@
 #include "shell/results_model.h"
 
 #include <QColor>
+#include <iterator>
 
 namespace tarnelo {
 
@@ -45,6 +46,17 @@ void ResultsModel::appendRow(ResultRow row) {
     const int at = rowCount();
     beginInsertRows({}, at, at);
     rows_.push_back(std::move(row));
+    endInsertRows();
+}
+
+void ResultsModel::appendRows(std::vector<ResultRow> rows) {
+    if (rows.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
     endInsertRows();
 }
 

@@ -23,6 +23,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     void appendRow(ResultRow row);
+    // Appends the rows in one insertion, so the views lay out and repaint once for all.
+    void appendRows(std::vector<ResultRow> rows);
     void clear();
     const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     const ResultRow& rowFromIndex(const QModelIndex& index) const { return row(index.row()); }

@@ -94,6 +94,13 @@ void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap&
     }
 
     const QRect strip(0, 0, rect.width(), kTitleStripHeight);
+    // Most repaints (rows, status line) lie below the title strip: skip its text then.
+    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(strip)) {
+        painter.setPen(mixColours(accent, Qt::black, 0.25));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        return;
+    }
     painter.fillRect(strip, withAlpha(accent, 215));
     const QPixmap icon = window.windowIcon().pixmap(16, 16);
     int textLeft = 8;

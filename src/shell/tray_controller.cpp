@@ -8,6 +8,7 @@
 #include "shell/artwork.h"
 #include "shell/edge_auto_hide.h"
 #include "shell/main_window_ui.h"
+#include "shell/modal_dialogs.h"
 #include "shell/tray_text.h"
 #include "shell/window_placement.h"
 #include "shell/window_stays_on_top.h"
@@ -214,9 +215,9 @@ void TrayController::raiseForAWhile(bool switchOn) {
 }
 
 void TrayController::quit() {
-    if (window_ != nullptr) {
-        window_->deleteLater();
-    }
+    // A dialog of ours may be open, with its event loop running inside a window function:
+    // the window goes only once every dialog has been closed and has returned.
+    deleteWhenDialogsClosed(window_);
 }
 
 }  // namespace tarnelo

@@ -1,6 +1,8 @@
 #include "shell/window_automation.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,12 +49,10 @@ WindowAutomation::WindowAutomation(MainWindow& window, AutomationServices servic
     connect(feeds_.get(), &FeedReader::titleRead, &window_, &QWidget::setWindowTitle);
     connect(&window_, &MainWindow::queryStarting, this, &WindowAutomation::applyQueryNotice);
 
-    connect(ui.downloadLabel, &ClickableLabel::clicked, this, [this] {
-        openWebAddress(QString::fromStdString(window_.serviceConfig().downloadPage),
-                       services_.openUrl);
-    });
+    connect(ui.downloadLabel, &ClickableLabel::clicked, this,
+            [this] { openLink(QString::fromStdString(window_.serviceConfig().downloadPage)); });
     connect(ui.tutorialButton, &QPushButton::clicked, this,
-            [this] { openWebAddress(window_.ui().tutorialAddress->text(), services_.openUrl); });
+            [this] { openLink(window_.ui().tutorialAddress->text()); });
 
     connect(&workingSetTimer_, &QTimer::timeout, this, [] { trimWorkingSet(); });
 }
@@ -80,6 +80,17 @@ void WindowAutomation::showVersionInfo(const QString& newestVersion,
     if (newerVersionAnnounced(ui.currentVersion->text(), ui.newestVersion->text())) {
         ui.downloadLabel->show();
     }
+}
+
+void WindowAutomation::openLink(const QString& address) {
+    if (openWebAddress(address, services_.openUrl) || address.trimmed().isEmpty()) {
+        return;
+    }
+    // No browser took it: the user can still paste the address into one.
+    QGuiApplication::clipboard()->setText(address.trimmed());
+    window_.messages().information(
+        &window_, QStringLiteral("无法打开浏览器，网址已复制到剪贴板：\n") + address.trimmed(),
+        QStringLiteral("信息："));
 }
 
 void WindowAutomation::startStartupCheck() {

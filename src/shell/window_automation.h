@@ -60,6 +60,8 @@ private:
     void startQuery() override;
 
     void applyQueryNotice();
+    // Opens the address in the browser; without one, says so and copies the address.
+    void openLink(const QString& address);
     void showVersionInfo(const QString& newestVersion, const QString& tutorialAddress);
     void startupCheckFinished(bool connected);
 

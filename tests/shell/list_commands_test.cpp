@@ -23,6 +23,9 @@
 #include <QtTest>
 #include <memory>
 
+#include <QScreen>
+#include <QScrollBar>
+
 #include "shell/balloon_tip.h"
 #include "shell/filter_window.h"
 #include "shell/list_commands.h"
@@ -116,13 +119,20 @@ private slots:
         trigger(kCopyRow);
         QCOMPARE(clipboard->text(), QStringLiteral("——————"));
 
-        select(window_->ui().fullList, {2, 1});  // the lowest selected row counts
+        // Every selected row, one per line in list order, whatever order they were picked in.
+        select(window_->ui().fullList, {2, 0});
+        trigger(kCopyNumber);
+        QCOMPARE(clipboard->text(), QStringLiteral("100305261799\nYT0123456789"));
+        select(window_->ui().fullList, {1});
         trigger(kCopyNumber);
         QCOMPARE(clipboard->text(), QStringLiteral("801036386992"));
+        select(window_->ui().fullList, {2, 1});
         trigger(kCopyRow);
         QCOMPARE(clipboard->text(),
                  QStringLiteral("2—801036386992—2026-12-02 09:30:00——提示：该单号不存在或已过期—"
-                                "查询失败—异常"));
+                                "查询失败—异常\n"
+                                "3—YT0123456789—2026-12-02 09:30:00—圆通速递—【丙地】快件已到达—"
+                                "运输中—未签收"));
 
         // The filtered row keeps the sequence number it carries in the full list.
         clickRadio("单选框_显示未签收");
@@ -173,6 +183,11 @@ private slots:
         window_->ui().searchButton->click();
         QVERIFY(!window_->ui().waybillBox->textCursor().hasSelection());
         QCOMPARE(window_->ui().waybillBox->textCursor().position(), kWaybillLines.size());
+
+        // A number that is not in the box is named in the status line.
+        search->setText(QStringLiteral("SF999"));
+        window_->ui().searchButton->click();
+        QCOMPARE(window_->ui().statusLabel->text(), QStringLiteral("未找到：SF999"));
     }
 
     void searchBoxKeepsItsPlaceholder() {
@@ -257,6 +272,33 @@ private slots:
         QVERIFY(tip->isVisible());
         QVERIFY(tip->text().startsWith(QStringLiteral("单号：YT0123456789")));
         QVERIFY(tip->text().endsWith(QStringLiteral("【丙地】快件已到达\n")));
+    }
+
+    // A course longer than the screen: the tip stays within the screen's area, its header
+    // line shows in full, and the course scrolls inside the tip.
+    void longHistoryTipFitsTheScreen() {
+        std::vector<std::string> history;
+        for (int line = 0; line < 400; ++line) {
+            history.push_back("2026-12-01 08:00:00 【甲地】第" + std::to_string(line) + "站");
+        }
+        window_->fullResults()->appendRow(
+            makeRow("4", "LONG400", "阿尔法快递", "【甲地】第399站", "运输中", "未签收", history));
+        select(window_->ui().fullList, {3});
+        window_->listCommands().showTrackingDetail();
+        BalloonTip* tip = window_->listCommands().historyTip();
+        QVERIFY(tip->isVisible());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(tip->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                     .arg(tip->x())
+                                                                     .arg(tip->y())
+                                                                     .arg(tip->width())
+                                                                     .arg(tip->height())));
+        QCOMPARE(tip->header()->text(), QStringLiteral("单号：LONG400      快递公司：阿尔法快递"));
+        QVERIFY(tip->header()->width() >= tip->header()->sizeHint().width());
+        QVERIFY(tip->header()->isVisible());
+        QVERIFY(tip->body()->verticalScrollBar()->maximum() > 0);
+        QVERIFY(tip->body()->toPlainText().endsWith(QStringLiteral("第399站")));
+        tip->hide();
     }
 
     void exportWritesTheShownRows() {

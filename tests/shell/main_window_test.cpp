@@ -3,11 +3,13 @@
 // and its list file, and the close button.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -18,6 +20,7 @@
 #include <memory>
 
 #include "shell/artwork.h"
+#include "shell/filter_proxy_model.h"
 #include "shell/main_window.h"
 #include "shell/reminder_window.h"
 #include "shell/results_model.h"
@@ -145,22 +148,30 @@ private slots:
         QCOMPARE(window_->reminderWindow()->reminderText(), reminders);
     }
 
-    // While a run works the controls are disabled, the status names the number being
-    // queried, the animation plays, and another query request is ignored.
-    void runningQueryLocksInputAndIgnoresRequests() {
+    // While a run works the lists stay usable: only the waybill box and the filters that
+    // rebuild the list wait, the query button stops the run, the export waits for its end,
+    // the status line counts the numbers, and another query request is ignored.
+    void runningQueryKeepsTheListsUsable() {
         setBoxText("DELIVER1\nSIGNED1\nDELIVER1");
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
         QVERIFY(window_->isQueryRunning());
-        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("正在查询，请耐心等待..."));
-        QVERIFY(!button("按钮_查一下")->isEnabled());
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("停止查询"));
+        QVERIFY(button("按钮_查一下")->isEnabled());
         QVERIFY(!box()->isEnabled());
-        QVERIFY(!window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"))->isEnabled());
+        QVERIFY(list("超级列表框1")->isEnabled());
+        QVERIFY(list("超级列表框2")->isEnabled());
+        QVERIFY(button("单选框_显示全部")->isEnabled());
+        for (const char* filter :
+             {"单选框_显示已签收", "单选框_显示签收", "单选框_显示派件", "单选框_显示未签收"}) {
+            QVERIFY2(!button(filter)->isEnabled(), filter);
+        }
+        QAction* exportItem = window_->ui().listMenu->actions().at(4);
+        QVERIFY(!exportItem->isEnabled());
         QVERIFY(!timer("时钟1")->isActive());
         QVERIFY(!timer("时钟2")->isActive());
         QVERIFY(!label("图片框_查询进度条")->pixmap().isNull());
-        QTRY_COMPARE(label("标签_查询状态")->text(),
-                     QStringLiteral("正在查询单号为：SIGNED1  请勿操作 否则会崩溃！"));
+        QTRY_COMPARE(label("标签_查询状态")->text(), QStringLiteral("正在查询 2/3：SIGNED1"));
 
         window_->startQuery();  // the scheduler firing mid-run
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
@@ -171,10 +182,47 @@ private slots:
         // The same number twice gives two rows, each with its own position.
         QCOMPARE(window_->fullResults()->row(2).cells[kColumnSeq], "3");
         QCOMPARE(window_->fullResults()->row(2).cells[kColumnNumber], "DELIVER1");
+        QVERIFY(exportItem->isEnabled());
+        QVERIFY(box()->isEnabled());
+        QVERIFY(button("单选框_显示未签收")->isEnabled());
     }
 
-    // Empty input or a placeholder is refused with the message; the controls come back but
-    // the auto-query timers stay stopped, and the rows of the last run stay.
+    // 停止查询 ends a long run early: the rows finished so far stay, the status line says
+    // how many of how many, and the scheduler's row watch is satisfied by them.
+    void stopQueryKeepsFinishedRows() {
+        setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(15));
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        button("按钮_查一下")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window_->fullResults()->rowCount() >= 2, 30000);
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("停止查询"));
+        button("按钮_查一下")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(finished.at(0).at(0).toInt(), 30);
+
+        const int rows = window_->fullResults()->rowCount();
+        QVERIFY2(rows >= 2 && rows < 30, qPrintable(QString::number(rows)));
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("已停止：完成 %1 / 30 个快递单号").arg(rows));
+        QCOMPARE(window_->fullResults()->row(rows - 1).cells[kColumnSeq], std::to_string(rows));
+        QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
+        QVERIFY(box()->isEnabled());
+        QVERIFY(!window_->isQueryRunning());
+        QCOMPARE(window_->expectedRowCount(), rows);
+        QVERIFY(timer("时钟1")->isActive());
+        QVERIFY(timer("时钟2")->isActive());
+        QTest::qWait(300);  // nothing of the stopped run arrives afterwards
+        QCOMPARE(window_->fullResults()->rowCount(), rows);
+
+        // The next run goes through the whole list again.
+        button("按钮_查一下")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+        QCOMPARE(window_->fullResults()->rowCount(), 30);
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：30个快递单号"));
+    }
+
+    // Empty input or a placeholder is refused with the message; the controls come back, the
+    // countdown starts again from the full interval, and the rows of the last run stay.
     void placeholderOrEmptyInputIsRefused_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("design placeholder") << waybillDesignText();
@@ -194,15 +242,15 @@ private slots:
         QCOMPARE(starting.size(), 1);  // the notice is read even for a refused query
         QCOMPARE(messages_.shown.size(), size_t(1));
         QCOMPARE(messages_.shown[0].kind, QStringLiteral("information"));
-        QCOMPARE(messages_.shown[0].text, QStringLiteral("请输入订单号后再进行查询！"));
+        QCOMPARE(messages_.shown[0].text, QStringLiteral("请输入快递单号"));
         QCOMPARE(messages_.shown[0].caption, QStringLiteral("信息："));
         QVERIFY(!window_->isQueryRunning());
         QVERIFY(button("按钮_查一下")->isEnabled());
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
         QVERIFY(box()->isEnabled());
         QVERIFY(label("图片框_查询进度条")->pixmap().isNull());
-        QVERIFY(!timer("时钟1")->isActive());
-        QVERIFY(!timer("时钟2")->isActive());
+        QVERIFY(timer("时钟1")->isActive());
+        QCOMPARE(label("标签_倒计时秒")->text(), QStringLiteral("300"));
         QCOMPARE(window_->fullResults()->rowCount(), 1);
     }
 
@@ -260,7 +308,7 @@ private slots:
         setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(10));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QTRY_VERIFY(tray.toolTip().startsWith(QStringLiteral("正在查询单号为：")));
+        QTRY_VERIFY(tray.toolTip().startsWith(QStringLiteral("正在查询 ")));
         QTRY_COMPARE(tray.icon().pixmap(32).toImage(), blink);
         QTRY_COMPARE(tray.icon().pixmap(32).toImage(), normal);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
@@ -418,7 +466,7 @@ private slots:
     }
 
     // A quick filter shows, in the full list's place, the rows whose column holds its word,
-    // in full-list order with their own sequence numbers and without colours; 显示全部 brings
+    // in full-list order with their own sequence numbers and colours; 显示全部 brings
     // the full list back. Clicking a filter again never shows a row twice.
     void quickFiltersShowPassingRowsInPlace() {
         window_ = makeWindow([] { return false; });
@@ -451,7 +499,11 @@ private slots:
             QStringList shown;
             for (int r = 0; r < model->rowCount(); ++r) {
                 shown << model->index(r, kColumnSeq).data().toString();
-                QVERIFY(!model->index(r, kColumnSeq).data(Qt::ForegroundRole).isValid());
+                const int source =
+                    window_->filteredResults()->mapToSource(model->index(r, kColumnSeq)).row();
+                QCOMPARE(
+                    model->index(r, kColumnSeq).data(Qt::ForegroundRole),
+                    window_->fullResults()->index(source, kColumnSeq).data(Qt::ForegroundRole));
             }
             QCOMPARE(shown, c.sequence);
             QVERIFY(filtered->isVisibleTo(window_.get()));

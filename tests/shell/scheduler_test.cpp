@@ -1,4 +1,4 @@
-// The automatic re-query: interval conversion, the tick box, both timers and the states
+// The automatic re-query: the interval check, the tick box, both timers and the states
 // they form, driven by calling the handlers instead of waiting for the timers.
 
 #include <QCheckBox>
@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
-#include <climits>
 #include <memory>
 
 #include "shell/auto_query_scheduler.h"
@@ -18,8 +17,7 @@ using namespace tarnelo;
 namespace {
 
 const QString kCaption = QStringLiteral("时间设置：");
-const QString kMissing = QStringLiteral("自动查询时间未设置，请设置时间！");
-const QString kNotPositive = QStringLiteral("查询时间设置错误，时间不能小于等于零，请返回修改！");
+const QString kRefused = QStringLiteral("请输入大于0的整数（分钟）");
 const QString kTooShort =
     QStringLiteral("自动查询过快，可能会被网站屏蔽IP，建议5分钟查询一次，是否返回修改？");
 
@@ -67,16 +65,16 @@ private slots:
     void init();
     void cleanup();
 
-    void intervalConversion_data();
-    void intervalConversion();
+    void wholeMinutesOnly_data();
+    void wholeMinutesOnly();
     void tickingTheBox_data();
     void tickingTheBox();
     void untickingAlwaysSwitchesOff_data();
     void untickingAlwaysSwitchesOff();
     void countdownStartsQueryAtZero();
-    void countdownOfZeroNeverFires();
+    void refusedQueryRestartsTheCountdown();
     void completionWatchWaitsForAllRows();
-    void completionRereadsMinutesWithoutChecking();
+    void editedMinutesAreCheckedAndOldIntervalStays();
     void startUpCountsFromFullInterval();
     void runLifecycle_data();
     void runLifecycle();
@@ -129,36 +127,30 @@ void SchedulerTest::cleanup() {
     sink_.reset();
 }
 
-void SchedulerTest::intervalConversion_data() {
+void SchedulerTest::wholeMinutesOnly_data() {
     QTest::addColumn<QString>("minutes");
-    QTest::addColumn<int>("seconds");
-    QTest::newRow("five") << "5" << 300;
-    QTest::newRow("half") << "0.5" << 30;
-    QTest::newRow("truncated") << "1.999" << 119;
-    QTest::newRow("hundredth") << "0.01" << 0;
-    QTest::newRow("full-width digits") << "１０" << 600;
-    QTest::newRow("full-width point") << "０．５" << 30;
-    QTest::newRow("leading blanks") << " 　5" << 300;
-    QTest::newRow("trailing words") << "5分钟" << 300;
-    QTest::newRow("point without fraction") << "2." << 120;
-    QTest::newRow("fraction without whole") << ".5" << 30;
-    QTest::newRow("second point ends it") << "1.5.5" << 90;
-    QTest::newRow("negative") << "-2" << -120;
+    QTest::addColumn<int>("accepted");  // 0: refused
+    QTest::newRow("five") << "5" << 5;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("full-width digits") << "１０" << 10;
+    QTest::newRow("blanks around") << " 　5\t" << 5;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-2" << 0;
+    QTest::newRow("fraction") << "0.5" << 0;
+    QTest::newRow("whole with a point") << "5.0" << 0;
+    QTest::newRow("trailing words") << "5分钟" << 0;
     QTest::newRow("not a number") << "abc" << 0;
-    QTest::newRow("sign alone") << "-" << 0;
     QTest::newRow("empty") << "" << 0;
-    QTest::newRow("exponent not read") << "1e3" << 60;
-    QTest::newRow("beyond 32 bits") << "99999999999" << INT_MAX;
-    QTest::newRow("beyond 32 bits negative") << "-99999999999" << INT_MIN;
-    QTest::newRow("beyond a double") << QString(400, u'9') << INT_MAX;
-    QTest::newRow("tiny beyond a double") << "0." + QString(400, u'0') + "1" << 0;
+    QTest::newRow("blanks only") << "  " << 0;
+    QTest::newRow("largest countdown") << "35791394" << 35791394;
+    QTest::newRow("seconds beyond 32 bits") << "35791395" << 0;
+    QTest::newRow("far beyond") << QString(400, u'9') << 0;
 }
 
-// Minutes × 60, truncated toward zero, from the leading number of the text.
-void SchedulerTest::intervalConversion() {
+void SchedulerTest::wholeMinutesOnly() {
     QFETCH(QString, minutes);
-    QFETCH(int, seconds);
-    QCOMPARE(intervalSeconds(minutes), seconds);
+    QFETCH(int, accepted);
+    QCOMPARE(wholeMinutes(minutes).value_or(0), accepted);
 }
 
 void SchedulerTest::tickingTheBox_data() {
@@ -169,38 +161,28 @@ void SchedulerTest::tickingTheBox_data() {
     QTest::addColumn<bool>("tickedAfter");
     QTest::addColumn<bool>("counting");
     QTest::addColumn<int>("countdown");
-    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("minutesAfter");
 
     const QStringList none;
-    const QString counting = QStringLiteral("倒计时(S):");
-    const QString design = QStringLiteral("还有：");
-    QTest::newRow("five minutes") << false << "5" << true << none << true << true << 300
-                                  << counting;
-    QTest::newRow("full-width five")
-        << false << "５" << true << none << true << true << 300 << counting;
-    QTest::newRow("just under five counts as five")
-        << false << "4.99999995" << true << none << true << true << 299 << counting;
-    QTest::newRow("empty minutes")
-        << false << "" << true << QStringList{"info:" + kMissing} << false << false << 0 << design;
-    QTest::newRow("zero") << false << "0" << true << QStringList{"info:" + kNotPositive} << false
-                          << false << 0 << design;
-    QTest::newRow("not a number reads as zero")
-        << false << "abc" << true << QStringList{"info:" + kNotPositive} << false << false << 0
-        << design;
-    QTest::newRow("negative") << false << "-1" << true << QStringList{"info:" + kNotPositive}
-                              << false << false << 0 << design;
-    QTest::newRow("too fast, go back") << false << "0.5" << true << QStringList{"ask:" + kTooShort}
-                                       << false << false << 0 << design;
-    QTest::newRow("too fast, keep it") << false << "0.5" << false << QStringList{"ask:" + kTooShort}
-                                       << true << true << 30 << counting;
-    QTest::newRow("too fast, countdown of zero")
-        << false << "0.01" << false << QStringList{"ask:" + kTooShort} << true << true << 0
-        << counting;
+    const QStringList refused{"info:" + kRefused};
+    QTest::newRow("five minutes") << false << "5" << true << none << true << true << 300 << "5";
+    QTest::newRow("full-width ten")
+        << false << "１０" << true << none << true << true << 600 << "１０";
+    // A refused text puts the interval in use (5) back and counts down from it.
+    QTest::newRow("empty minutes") << false << "" << true << refused << true << true << 300 << "5";
+    QTest::newRow("zero") << false << "0" << true << refused << true << true << 300 << "5";
+    QTest::newRow("fraction") << false << "4.5" << true << refused << true << true << 300 << "5";
+    QTest::newRow("negative") << false << "-1" << true << refused << true << true << 300 << "5";
+    QTest::newRow("too fast, go back")
+        << false << "1" << true << QStringList{"ask:" + kTooShort} << false << false << 0 << "1";
+    QTest::newRow("too fast, keep it")
+        << false << "1" << false << QStringList{"ask:" + kTooShort} << true << true << 60 << "1";
     QTest::newRow("empty waybill box only ticks")
-        << true << "5" << true << none << true << false << 0 << design;
+        << true << "5" << true << none << true << false << 0 << "5";
 }
 
-// Ticking checks the interval, asks when it is short, and starts the countdown.
+// Ticking checks the interval, asks when it is short, and starts the countdown, which is
+// shown at once as "还有：N 秒自动查询".
 void SchedulerTest::tickingTheBox() {
     QFETCH(bool, waybillEmpty);
     QFETCH(QString, minutes);
@@ -209,7 +191,7 @@ void SchedulerTest::tickingTheBox() {
     QFETCH(bool, tickedAfter);
     QFETCH(bool, counting);
     QFETCH(int, countdown);
-    QFETCH(QString, prefix);
+    QFETCH(QString, minutesAfter);
 
     host_->waybillEmpty = waybillEmpty;
     minutes_->setText(minutes);
@@ -224,11 +206,11 @@ void SchedulerTest::tickingTheBox() {
     QCOMPARE(clock1_->isActive(), counting);
     QVERIFY(!clock2_->isActive());
     QCOMPARE(scheduler_->countdown(), countdown);
-    QCOMPARE(prefix_->text(), prefix);
-    QCOMPARE(suffix_->text(), QStringLiteral("秒自动查询"));
-    QCOMPARE(seconds_->text(), QString());  // unchanged until the first tick
+    QCOMPARE(minutes_->text(), minutesAfter);
     if (counting) {
         QCOMPARE(clock1_->interval(), kSchedulerTickMs);
+        QCOMPARE(prefix_->text() + seconds_->text() + " " + suffix_->text(),
+                 QStringLiteral("还有：%1 秒自动查询").arg(countdown));
     }
 }
 
@@ -280,17 +262,28 @@ void SchedulerTest::countdownStartsQueryAtZero() {
     QVERIFY(!clock1_->isActive());
 }
 
-// A countdown that starts at 0 runs negative and never issues a query by itself.
-void SchedulerTest::countdownOfZeroNeverFires() {
-    minutes_->setText(QStringLiteral("0.01"));
-    sink_->answerYes = false;
+// The tick that reaches 0 starts a query; when that query is refused (an empty list) the
+// countdown starts again from the full interval instead of standing still. Ticks that
+// find it at 0 never show a negative number nor start another query.
+void SchedulerTest::refusedQueryRestartsTheCountdown() {
+    minutes_->setText(QStringLiteral("5"));
     tickBox();
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 0; i < 300; ++i) {
         scheduler_->countdownTick();
-        QCOMPARE(seconds_->text(), QString::number(-i));
     }
-    QCOMPARE(host_->queries, 0);
+    QCOMPARE(host_->queries, 1);
+    for (int i = 0; i < 3; ++i) {
+        scheduler_->countdownTick();
+        QCOMPARE(seconds_->text(), QStringLiteral("0"));
+    }
+    QCOMPARE(host_->queries, 1);
+
+    scheduler_->queryRefused();
+    QCOMPARE(scheduler_->countdown(), 300);
+    QCOMPARE(seconds_->text(), QStringLiteral("300"));
     QVERIFY(clock1_->isActive());
+    scheduler_->countdownTick();
+    QCOMPARE(seconds_->text(), QStringLiteral("299"));
 }
 
 // The watch restarts the countdown only once every number of the run has its row.
@@ -311,21 +304,25 @@ void SchedulerTest::completionWatchWaitsForAllRows() {
     QCOMPARE(host_->expected, 0);
 }
 
-// A minutes text changed while the box stays ticked takes effect at the next restart,
-// unchecked: "abc" gives a countdown of 0, which then runs negative.
-void SchedulerTest::completionRereadsMinutesWithoutChecking() {
+// An edited interval is taken when it is a whole number >= 1; anything else is refused
+// with the message, and the box shows the interval in use again.
+void SchedulerTest::editedMinutesAreCheckedAndOldIntervalStays() {
     scheduler_->switchOn();
     minutes_->setText(QStringLiteral("abc"));
+    scheduler_->minutesEdited();
+    QCOMPARE(sink_->shown, QStringList{"info:" + kRefused});
+    QCOMPARE(minutes_->text(), QStringLiteral("5"));
+    QCOMPARE(scheduler_->intervalMinutes(), 5);
+
+    minutes_->setText(QStringLiteral("10"));
+    scheduler_->minutesEdited();
+    QCOMPARE(sink_->shown.size(), 1);
     scheduler_->completionTick();
-    QCOMPARE(scheduler_->countdown(), 0);
-    QCOMPARE(sink_->shown, QStringList());
-    scheduler_->countdownTick();
-    QCOMPARE(seconds_->text(), QStringLiteral("-1"));
-    QCOMPARE(host_->queries, 0);
+    QCOMPARE(scheduler_->countdown(), 600);
 }
 
-// Start-up switches on with both timers; the first watch tick finds 0 of 0 rows and
-// counts down from the full interval.
+// Start-up switches on with both timers and shows the full interval at once; a countdown
+// tick that comes before the watch's never shows a negative number.
 void SchedulerTest::startUpCountsFromFullInterval() {
     toggle_->setEnabled(false);
     scheduler_->switchOn();
@@ -333,9 +330,9 @@ void SchedulerTest::startUpCountsFromFullInterval() {
     QVERIFY(toggle_->isChecked());
     QVERIFY(clock1_->isActive());
     QVERIFY(clock2_->isActive());
-    // The two timers have no fixed order: a countdown tick first shows -1.
+    QCOMPARE(seconds_->text(), QStringLiteral("300"));
     scheduler_->countdownTick();
-    QCOMPARE(seconds_->text(), QStringLiteral("-1"));
+    QCOMPARE(seconds_->text(), QStringLiteral("299"));
     scheduler_->completionTick();
     scheduler_->countdownTick();
     QCOMPARE(seconds_->text(), QStringLiteral("299"));
@@ -353,8 +350,7 @@ void SchedulerTest::runLifecycle_data() {
     QTest::newRow("run ends unticked: off") << false << true << false << false;
 }
 
-// A query stops both timers; its end restarts both only while the box is ticked. A query
-// that is refused never ends, so the scheduler stays stalled with the box ticked.
+// A query stops both timers; its end restarts both only while the box is ticked.
 void SchedulerTest::runLifecycle() {
     QFETCH(bool, ticked);
     QFETCH(bool, runEnds);

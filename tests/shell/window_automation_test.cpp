@@ -248,8 +248,9 @@ void WindowAutomationTest::onlyWebAddressesOpenFromUpdateLabelAndTutorial() {
                                    QStringLiteral("http://127.0.0.1:1/download.html")}));
 }
 
-// Ticking the box with a one-second interval (kept despite the warning) counts down on
-// the real timer and runs the query when the countdown reaches zero.
+// Ticking the box with a one-minute interval (kept despite the warning) counts down, runs
+// the query when the countdown reaches zero, and starts the full interval again once the
+// rows are in. All but the last second are ticked by hand, the last by the real timer.
 void WindowAutomationTest::countdownReachingZeroRunsTheQuery() {
     Sim sim;
     QVERIFY(sim.running());
@@ -258,16 +259,27 @@ void WindowAutomationTest::countdownReachingZeroRunsTheQuery() {
     window->setWaybillText(QStringLiteral("AUTOQUERY1\r\nAUTOQUERY2"));
     auto* box = child<QCheckBox>(window, "选择框_自动查询");
     box->click();  // off
-    child<QLineEdit>(window, "编辑框_自动查询")->setText(QStringLiteral("0.02"));
+    child<QLineEdit>(window, "编辑框_自动查询")->setText(QStringLiteral("1"));
     messages_.shown.clear();
     messages_.answerYes = false;
     QSignalSpy finished(window.get(), &MainWindow::queryFinished);
     box->click();  // on: asks, "No" keeps it
     QCOMPARE(messages_.shown.size(), 1);
+    QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("60"));
+    // The start-up watch finds its 0 of 0 rows and sets the full interval once more.
+    QTRY_VERIFY(!child<QTimer>(window, "时钟2")->isActive());
+    AutoQueryScheduler& scheduler = window->automation().scheduler();
+    QVERIFY(scheduler.countdown() > 1);
+    while (scheduler.countdown() > 1) {
+        scheduler.countdownTick();
+    }
+    QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("1"));
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
     QCOMPARE(window->fullResults()->rowCount(), 2);
     QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("60"),
+                              5000);
 }
 
 void WindowAutomationTest::workingSetTimerArmedAtStartUp() {

@@ -1,0 +1,99 @@
+// The window's export and tarnelo-cli's export of the same rows are the same file, byte for
+// byte: both front ends write one workbook format with one set of column widths.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "shell/list_commands.h"
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+const char* kScenario = R"({
+  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
+  "demo": false,
+  "numbers": {
+    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
+      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
+    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
+  }
+})";
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class ExportIdentityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAndCliExportTheSameBytes() {
+#ifndef TARNELO_CLI_PATH
+        QSKIP("tarnelo-cli is not built");
+#else
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString scenario = dir.filePath(QStringLiteral("scenario.json"));
+        QVERIFY(writeBytes(scenario, kScenario));
+        testing::SimServer sim({QStringLiteral("--scenario"), scenario});
+        QVERIFY2(sim.running(), "tracking-sim did not start");
+
+        const QString numbers = QStringLiteral("SIGNED1\nDELIVER1\nNOSUCH");
+        const QString windowFile = dir.filePath(QStringLiteral("window.xls"));
+        const QString cliFile = dir.filePath(QStringLiteral("cli.xls"));
+
+        testing::RecordingMessageSink messages;
+        MainWindowServices services;
+        services.config = sim.config();
+        services.messages = &messages;
+        services.waybillListPath = dir.filePath(QStringLiteral("快递单号.txt"));
+        services.trayAvailable = [] { return false; };
+        services.chooseExportFile = [&windowFile](QWidget*) { return windowFile; };
+        MainWindow window(std::move(services));
+        window.startUp();
+        window.setWaybillText(numbers);
+        QSignalSpy finished(&window, &MainWindow::queryFinished);
+        window.startQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        window.listCommands().exportResults();
+        QVERIFY(QFile::exists(windowFile));
+
+        const QString list = dir.filePath(QStringLiteral("list.txt"));
+        QVERIFY(writeBytes(list, numbers.toUtf8()));
+        QProcess cli;
+        cli.setProgram(QStringLiteral(TARNELO_CLI_PATH));
+        cli.setArguments({QStringLiteral("--main-host"), sim.address(),
+                          QStringLiteral("--wechat-host"), sim.address(),
+                          QStringLiteral("--mobile-host"), sim.address(),
+                          QStringLiteral("--format"), QStringLiteral("tsv"),
+                          QStringLiteral("--export"), cliFile, list});
+        cli.start();
+        QVERIFY(cli.waitForFinished(60000));
+        QCOMPARE(cli.exitCode(), 0);
+
+        const QByteArray fromWindow = readBytes(windowFile);
+        const QByteArray fromCli = readBytes(cliFile);
+        QVERIFY(!fromWindow.isEmpty());
+        QVERIFY(fromWindow == fromCli);
+#endif
+    }
+};
+
+QTEST_MAIN(ExportIdentityTest)
+#include "export_identity_test.moc"
