@@ -169,6 +169,7 @@ void MainWindow::connectControls() {
     connect(runner_, &QueryRunner::numberStarted, this, &MainWindow::onNumberStarted);
     connect(runner_, &QueryRunner::rowFinished, this, &MainWindow::onRowFinished);
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
+    connect(runner_, &QueryRunner::carrierListFailed, this, [this] { carrierListFailed_ = true; });
 
     connect(ui_.reminderSwitch, &QAbstractButton::toggled, reminder_.get(),
             &ReminderWindow::switchChanged);
@@ -306,6 +307,7 @@ void MainWindow::endRefusedQuery() {
 
 void MainWindow::onRunStarted(int numberCount) {
     runNumberCount_ = numberCount;
+    carrierListFailed_ = false;
 }
 
 void MainWindow::onNumberStarted(int position, const QString& number) {
@@ -357,7 +359,12 @@ void MainWindow::onRunEnded(int numberCount) {
     } else if (quickFilterSelected()) {
         ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
     } else {
-        ui_.statusLabel->setText(countText(numberCount));
+        const auto& rows = fullResults_->rows();
+        const auto networkErrors =
+            std::count_if(rows.begin(), rows.end(),
+                          [](const ResultRow& row) { return !row.networkError.empty(); });
+        ui_.statusLabel->setText(
+            finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_));
     }
     emit queryFinished(numberCount);
 }

@@ -167,6 +167,7 @@ private:
     // The run in progress: its number count, and whether the user stopped it.
     int runNumberCount_ = 0;
     bool stopRequested_ = false;
+    bool carrierListFailed_ = false;  // this run's rows carry no carrier name
     // Rows and progress that arrived since the last frame; shown together (addPendingRows).
     std::vector<ResultRow> pendingRows_;
     QString pendingStatus_;

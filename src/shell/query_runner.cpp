@@ -22,6 +22,8 @@ public:
     }
     void rowFinished(const ResultRow& row) override { emit worker_.rowFinished(row); }
     void runFinished(int numberCount) override { count_ = numberCount; }
+    void runStopped(int, int numberCount) override { count_ = numberCount; }
+    void carrierListFailed() override { emit worker_.carrierListFailed(); }
 
     int count() const { return count_; }
 
@@ -52,6 +54,7 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
     connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
     connect(worker_, &QueryWorker::rowFinished, this, &QueryRunner::rowFinished);
+    connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
     connect(worker_, &QueryWorker::runEnded, this, [this](int count) {
         running_ = false;
         emit runEnded(count);

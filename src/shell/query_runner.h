@@ -32,6 +32,7 @@ signals:
     void runStarted(int numberCount);
     void numberStarted(int position, const QString& number);
     void rowFinished(const tarnelo::ResultRow& row);
+    void carrierListFailed();
     // Sent once per run, also when the run was cancelled or failed.
     void runEnded(int numberCount);
 
@@ -61,6 +62,8 @@ signals:
     void runStarted(int numberCount);
     void numberStarted(int position, const QString& number);
     void rowFinished(const tarnelo::ResultRow& row);
+    // The carrier list could not be loaded: rows of this run carry no carrier name.
+    void carrierListFailed();
     void runEnded(int numberCount);
     // Internal: carries the request to the worker thread.
     void runRequested(const QString& waybillText);

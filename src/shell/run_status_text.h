@@ -11,4 +11,8 @@ QString runProgressText(int position, int numberCount, const QString& number);
 // "已停止：完成 N / M 个快递单号".
 QString stoppedRunText(int finishedCount, int numberCount);
 
+// "所有单号查询完毕--共查询：41个快递单号（其中3个网络错误）", and a note when the carrier
+// list could not be loaded (rows then carry no carrier name).
+QString finishedRunText(int numberCount, int networkErrors, bool carrierListFailed);
+
 }  // namespace tarnelo

@@ -86,6 +86,33 @@ private slots:
     }
     void cleanup() { window_.reset(); }
 
+    // With the service out of reach every row says why, the status line counts the network
+    // errors and says the carrier list is missing; nothing reads "does not exist".
+    void unreachableServiceGivesCountedNetworkErrors() {
+        ServiceConfig nowhere = sim_->config();
+        nowhere.mainHost = nowhere.wechatHost = nowhere.mobileHost = "127.0.0.1:1";
+        window_.reset();
+        window_ = std::make_unique<MainWindow>(
+            MainWindowServices{nowhere, &messages_, listPath(), [] { return false; }});
+        window_->startUp();
+        setBoxText("A1\nA2");
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        button("按钮_查一下")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QAbstractItemModel* model =
+            window_->findChild<QTreeView*>(QStringLiteral("超级列表框1"))->model();
+        QCOMPARE(model->rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QVERIFY(
+                model->index(row, 4).data().toString().startsWith(QStringLiteral("网络错误：")));
+            QCOMPARE(model->index(row, 5).data().toString(), QStringLiteral("查询失败"));
+            QCOMPARE(model->index(row, 6).data().toString(), QStringLiteral("异常"));
+        }
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("所有单号查询完毕--共查询：2个快递单号（其中2个网络错误）"
+                                "；快递公司列表加载失败，快递公司名称暂缺"));
+    }
+
     // A query fills the rows with their cells and colours, reports the count, hands the
     // out-for-delivery parcel to the reminder window and gives the controls back.
     void queryFillsColouredRows() {
