@@ -109,7 +109,9 @@ std::string trimBlanks(std::string_view text) {
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string removeBlanks(std::string_view text) {
+namespace {
+
+std::string removeBlanksOnce(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -120,6 +122,19 @@ std::string removeBlanks(std::string_view text) {
         } else {
             out.push_back(text[pos++]);
         }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string removeBlanks(std::string_view text) {
+    // Taking a full-width space out of bytes that are no valid UTF-8 can join the bytes on
+    // either side into a new one: repeat until none is left.
+    std::string out = removeBlanksOnce(text);
+    for (std::string again = removeBlanksOnce(out); again.size() != out.size();
+         again = removeBlanksOnce(out)) {
+        out = std::move(again);
     }
     return out;
 }

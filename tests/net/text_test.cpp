@@ -38,6 +38,8 @@ TEST(TextTest, RemoveBlanksRemovesEveryBlankAndNothingElse) {
         {"a\tb\r\nc", "a\tb\r\nc"},
         {kFull + " ", ""},
         {"顺丰　速运", "顺丰速运"},
+        // Junk bytes around a full-width space that close up into another one.
+        {"\xE3" + kFull + "\x80\x80", ""},
     };
     for (const auto& [text, removed] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
