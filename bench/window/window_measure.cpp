@@ -13,12 +13,14 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -59,21 +61,56 @@ class TimingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        if (!report_) {
+        if (!report_ && !countPaints_) {
             return QApplication::notify(receiver, event);
         }
         const int type = event->type();
+        QString paintedArea;
+        if (countPaints_ && type == QEvent::Paint) {
+            const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            paintedArea = QStringLiteral("%1 \"%2\" %3x%4")
+                              .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                                   receiver->objectName())
+                              .arg(area.width())
+                              .arg(area.height());
+        }
         QElapsedTimer timer;
         timer.start();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        if (ms > 20) {
+        if (!paintedArea.isEmpty()) {
+            PaintCount& count = paints_[paintedArea];
+            ++count.times;
+            count.ms += ms;
+        }
+        if (report_ && ms > 20) {
             std::printf("  slow event: %.1f ms, type %d, to %s \"%s\"\n", ms, type,
                         receiver->metaObject()->className(), qPrintable(receiver->objectName()));
         }
         return handled;
     }
+    // Prints, most costly first, which widgets were painted over which area and how often.
+    void printPaints() const {
+        std::vector<std::pair<QString, PaintCount>> sorted(paints_.begin(), paints_.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+        for (const auto& [area, count] : sorted) {
+            std::printf("  painted %d times, %.1f ms in all: %s\n", count.times, count.ms,
+                        qPrintable(area));
+        }
+    }
+    void clearPaints() { paints_.clear(); }
+
     bool report_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_SLOW");
+    // With WINDOW_MEASURE_PAINTS=1, counts the paint events of the run: what is repainted.
+    bool countPaints_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_PAINTS");
+
+private:
+    struct PaintCount {
+        int times = 0;
+        double ms = 0;
+    };
+    std::map<QString, PaintCount> paints_;
 };
 
 // One fresh start: prints the milliseconds from main() to the window's first paint.
@@ -213,6 +250,8 @@ void measureResponsiveness(int numbers, int latencyMs) {
         sinceTick.restart();
     });
 
+    auto* app = static_cast<TimingApplication*>(QCoreApplication::instance());
+    app->clearPaints();
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::queryFinished, &loop, &QEventLoop::quit);
     run.start();
@@ -258,6 +297,7 @@ void measureResponsiveness(int numbers, int latencyMs) {
     std::printf(
         "the same heartbeat on the idle window for 2 s before the run: longest gap %.1f ms\n",
         idleLongest);
+    app->printPaints();
 }
 
 }  // namespace

@@ -48,8 +48,9 @@ namespace tarnelo {
 namespace {
 
 constexpr int kReminderSlideMs = 2;
-// Rows arriving within one frame (about 60 per second) are added to the list together.
-constexpr int kRowBatchMs = 16;
+// Rows and the progress text arriving within this time are added together: each addition
+// repaints the list, and ten a second still looks live.
+constexpr int kRowBatchMs = 100;
 
 QString countText(int count) {
     return QString::fromStdString(rowCountText(static_cast<std::size_t>(std::max(count, 0))));

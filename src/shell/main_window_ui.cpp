@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "shell/clickable_label.h"
+#include "shell/results_tree_view.h"
 #include "shell/waybill_input.h"
 
 namespace tarnelo {
@@ -57,7 +58,7 @@ QTimer* component(QObject* owner, const char* name) {
 }
 
 QTreeView* resultsList(QWidget* page, const char* name, QRect geometry) {
-    auto* list = place<QTreeView>(page, name, geometry);
+    auto* list = place<ResultsTreeView>(page, name, geometry);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);

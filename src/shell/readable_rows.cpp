@@ -42,15 +42,19 @@ QColor readableTextColour(const QColor& text, const QColor& base) {
 }
 
 ReadableRowDelegate::ReadableRowDelegate(QColor base, QObject* parent)
-    : QStyledItemDelegate(parent), base_(base) {}
+    : ResultsDelegate(parent), base_(base) {}
 
 void ReadableRowDelegate::initStyleOption(QStyleOptionViewItem* option,
                                           const QModelIndex& index) const {
-    QStyledItemDelegate::initStyleOption(option, index);
+    ResultsDelegate::initStyleOption(option, index);
     const QVariant foreground = index.data(Qt::ForegroundRole);
     if (foreground.canConvert<QColor>()) {
-        option->palette.setColor(QPalette::Text,
-                                 readableTextColour(foreground.value<QColor>(), base_));
+        const QColor wanted = foreground.value<QColor>();
+        auto it = readable_.constFind(wanted.rgba());
+        if (it == readable_.cend()) {
+            it = readable_.insert(wanted.rgba(), readableTextColour(wanted, base_));
+        }
+        option->palette.setColor(QPalette::Text, it.value());
     }
 }
 

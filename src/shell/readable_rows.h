@@ -5,7 +5,9 @@
 // reach a contrast of 4.5 : 1. The rows' own colours are left as they are.
 
 #include <QColor>
-#include <QStyledItemDelegate>
+#include <QHash>
+
+#include "shell/results_delegate.h"
 
 class QTreeView;
 
@@ -24,8 +26,9 @@ double contrastRatio(const QColor& a, const QColor& b);
 // against `base`.
 QColor readableTextColour(const QColor& text, const QColor& base);
 
-// Paints a row's text in its readable colour against the given base.
-class ReadableRowDelegate : public QStyledItemDelegate {
+// Paints a row's text in its readable colour against the given base, with the results
+// lists' own laid-out texts.
+class ReadableRowDelegate : public ResultsDelegate {
 public:
     ReadableRowDelegate(QColor base, QObject* parent);
 
@@ -34,6 +37,8 @@ protected:
 
 private:
     QColor base_;
+    // Every cell of a repaint asks; the rows have only a few colours.
+    mutable QHash<QRgb, QColor> readable_;
 };
 
 // Gives a results list its own light base, dark text and the readable row colours.

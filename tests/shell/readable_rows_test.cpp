@@ -10,6 +10,7 @@
 #include "shell/appearance_settings.h"
 #include "shell/main_window.h"
 #include "shell/readable_rows.h"
+#include "shell/results_delegate.h"
 #include "shell/results_model.h"
 #include "shell_test_support.h"
 
@@ -84,6 +85,20 @@ private slots:
         // A colour that is readable already is drawn as it is.
         if (contrastRatio(row, Qt::white) >= 5.0) {
             QCOMPARE(shown, row);
+        }
+    }
+
+    // The readable colours come on top of the lists' laid-out texts, not instead of them:
+    // Qt's own delegate would shape every cell again on every repaint during a run.
+    void listsKeepTheLaidOutTexts() {
+        QTemporaryDir dir;
+        testing::RecordingMessageSink messages;
+        MainWindow window(MainWindowServices{
+            {}, &messages, dir.filePath(QStringLiteral("list.txt")), [] { return false; }});
+        for (const char* name : {"超级列表框1", "超级列表框2"}) {
+            auto* list = window.findChild<QTreeView*>(QString::fromUtf8(name));
+            QVERIFY(list != nullptr);
+            QVERIFY2(qobject_cast<ResultsDelegate*>(list->itemDelegate()) != nullptr, name);
         }
     }
 

@@ -1,0 +1,41 @@
+#pragma once
+// The results lists' view. During a run rows are appended below the ones in sight many
+// times a second; Qt's tree view lays its items out again after each and repaints its whole
+// viewport (over the skinned background, as its base is translucent) although nothing in
+// sight changed. This view keeps the layout and the scroll bar up to date but leaves the
+// viewport alone when every row added since the last layout lies below the visible ones.
+
+#include <QTreeView>
+#include <vector>
+
+namespace tarnelo {
+
+class ResultsTreeView : public QTreeView {
+    Q_OBJECT
+
+public:
+    using QTreeView::QTreeView;
+
+    void setModel(QAbstractItemModel* model) override;
+    void doItemsLayout() override;
+    void reset() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
+private:
+    // Whether a row inserted at `row` (at the top level) lies below the viewport.
+    bool belowViewport(int row) const;
+    void rememberRowHeight();
+
+    bool hiddenAppend_ = false;  // rows were appended below the visible ones
+    bool fullRepaint_ = false;   // anything else changed since the last layout
+    int rowHeight_ = 0;          // as of the last layout
+    std::vector<QMetaObject::Connection> modelConnections_;
+};
+
+}  // namespace tarnelo
