@@ -299,8 +299,19 @@ TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
 
 TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--format", "xml"}, {"--format"},     {"--bogus"},
-        {"a.txt", "b.txt"},  {"--main-host="}, {"--export"},
+        {"--format", "xml"},
+        {"--format"},
+        {"--bogus"},
+        {"a.txt", "b.txt"},
+        {"--main-host="},
+        {"--export"},
+        {"--only-changed"},
+        {"--jobs", "0"},
+        {"--jobs", "9"},
+        {"--jobs", "two"},
+        {"--carrier", "YT100"},
+        {"--carrier", "YT100=yuan tong"},
+        {"--carrier", "YT100=yuantong", "--carrier", "YT100=ems"},
     };
     for (const auto& arguments : cases) {
         const CliOutcome run = runCli(arguments, "1\n");
@@ -601,6 +612,126 @@ TEST_F(CliTest, ExportTargetIsCheckedBeforeTheFirstRequest) {
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(requestLog().empty());
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// A number with a carrier of the user's choice is asked for that carrier's page with no
+// detection request; the other numbers are detected as before.
+TEST_F(CliTest, CarrierOverrideSkipsDetection) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json", "--carrier", " YT100 =ems",
+                                                     "--carrier", "UNKNOWN=yunda"}),
+                                  "YT100\nTWO\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["carrierCode"], "ems");
+    EXPECT_EQ(rows[1]["carrierCode"], "zhongtong");
+    std::vector<std::string> sequence;
+    for (const json& request : requestLog()) {
+        const std::string line =
+            request["method"].get<std::string>() + " " + request["path"].get<std::string>();
+        if (line != "GET /all/") {
+            sequence.push_back(line);
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{
+                            "GET /queryDetail.php?com=ems&nu=YT100",
+                            "POST /autonumber/auto?num=TWO",
+                            "GET /queryDetail.php?com=yunda&nu=TWO",
+                            "GET /queryDetail.php?com=zhongtong&nu=TWO",
+                        }));
+}
+
+// Runs kept in a state file: the first run marks nothing, the next marks exactly the parcel
+// that moved on, --only-changed prints just that one; without --state no file and no key.
+TEST_F(CliTest, StateFileMarksRowsThatMovedOn) {
+    auto sim =
+        startSim({}, std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json");
+    const fs::path state = dir_ / "状态" / "state.json";
+    const std::string input = "MOVES001\nSTILL001\n";
+    const auto changedFlags = [](const std::vector<json>& rows) {
+        std::vector<std::string> flags;
+        for (const json& row : rows) {
+            flags.push_back(row["number"].get<std::string>() + "=" + row["changed"].dump());
+        }
+        return flags;
+    };
+
+    const CliOutcome first =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), input);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(changedFlags(jsonLines(first.out)),
+              (std::vector<std::string>{"MOVES001=false", "STILL001=false"}));
+    ASSERT_TRUE(fs::exists(state));
+
+    const CliOutcome second =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), input);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(changedFlags(jsonLines(second.out)),
+              (std::vector<std::string>{"MOVES001=true", "STILL001=false"}));
+    EXPECT_NE(second.err.find("1个快递有新进展：1个派件中"), std::string::npos) << second.err;
+
+    const CliOutcome third = runCli(
+        with(hosts(*sim), {"--format", "tsv", "--state", utf8(state), "--only-changed"}), input);
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    const auto tsv = lines(third.out);
+    ASSERT_EQ(tsv.size(), 2u) << third.out;
+    EXPECT_TRUE(tsv[1].starts_with("1\tMOVES001\t2026-12-11 17:40:00")) << tsv[1];
+
+    const auto stateTime = fs::last_write_time(state);
+    const CliOutcome plain = runCli(with(hosts(*sim), {"--format", "json"}), input);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(jsonLines(plain.out)[0].contains("changed"));
+    EXPECT_EQ(fs::last_write_time(state), stateTime);
+}
+
+// A damaged state file is moved aside with a note, the run goes on and leaves a sound file;
+// a state path that cannot be read at all stops before any request.
+TEST_F(CliTest, DamagedStateFileIsMovedAsideAndTheRunGoesOn) {
+    auto sim = startSim();
+    const fs::path state = writeFile("state.json", "{\"format\": \"tarnelo-results\", \"rows\": [");
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("上次的查询结果无法读取，已另存为 state.json.damaged-"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(jsonLines(run.out).at(0)["changed"], false);
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        aside += entry.path().filename().string().starts_with("state.json.damaged-") ? 1 : 0;
+    }
+    EXPECT_EQ(aside, 1);
+    std::ifstream in(state);
+    EXPECT_EQ(json::parse(in)["rows"].size(), 1u);
+
+    const std::size_t requests = requestLog().size();
+    const CliOutcome folder =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(dir_)}), "YT100\n");
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(requestLog().size(), requests);
+}
+
+TEST_F(CliTest, HistoryExportWritesOneSheetRowPerEvent) {
+    auto sim = startSim();
+    const fs::path workbook = dir_ / "走件流程.xls";
+    const CliOutcome run = runCli(
+        with(hosts(*sim), {"--format", "json", "--export-history", utf8(workbook)}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(workbook, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), 8);
+    EXPECT_EQ(magic, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+
+    const fs::path folder = dir_ / "a folder.xls";
+    fs::create_directories(folder);
+    const std::size_t requests = requestLog().size();
+    const CliOutcome refused = runCli(
+        with(hosts(*sim), {"--format", "json", "--export-history", utf8(folder)}), "YT100\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("it is a folder"), std::string::npos) << refused.err;
+    EXPECT_EQ(requestLog().size(), requests);
 }
 
 }  // namespace
