@@ -500,27 +500,37 @@ TEST_F(CliTest, HostsFromFlagsOrEnvironmentReachTheirOwnPorts) {
 }
 
 #ifndef _WIN32
-// A signal stops the run after the request in flight: the rows so far are written (and
-// exported), the summary says how far it got, the exit status is 130.
+// A signal stops the run after the requests in flight, one job or several: the rows so far
+// are written (and exported, and kept in the state file), the summary says how far it got,
+// the exit status is 130.
 TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
     const fs::path scenario = writeFile("slow.json", R"({"numbers": {
         "SLOW1": {"latencyMs": 30000}, "SLOW2": {"latencyMs": 30000}}})");
     auto sim = startSim({}, scenario.string());
     const fs::path workbook = dir_ / "stopped.xls";
-    for (const int signal : {SIGINT, SIGTERM}) {
-        const auto started = std::chrono::steady_clock::now();
-        const CliOutcome run =
-            runCliAndSignal(with(hosts(*sim), {"--format", "json", "--export", workbook.string()}),
-                            "YT2185027564885\nSLOW1\nSLOW2\n", signal, "\n");
-        const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(run.exitCode, 130) << signal << ": " << run.err;
-        const auto rows = jsonLines(run.out);
-        ASSERT_EQ(rows.size(), 1u) << signal;
-        EXPECT_EQ(rows[0]["number"], "YT2185027564885");
-        EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << signal;
-        EXPECT_TRUE(fs::exists(workbook)) << signal;
-        fs::remove(workbook);
-        EXPECT_LT(waited, std::chrono::seconds(20)) << "the slow request was waited out";
+    const fs::path state = dir_ / "state.json";
+    for (const char* jobs : {"1", "8"}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const std::string shown =
+                std::string("jobs ") + jobs + ", signal " + std::to_string(signal);
+            const auto started = std::chrono::steady_clock::now();
+            const CliOutcome run = runCliAndSignal(
+                with(hosts(*sim), {"--format", "json", "--export", workbook.string(), "--state",
+                                   state.string(), "--jobs", jobs}),
+                "YT2185027564885\nSLOW1\nSLOW2\n", signal, "\n");
+            const auto waited = std::chrono::steady_clock::now() - started;
+            EXPECT_EQ(run.exitCode, 130) << shown << ": " << run.err;
+            const auto rows = jsonLines(run.out);
+            ASSERT_EQ(rows.size(), 1u) << shown;
+            EXPECT_EQ(rows[0]["number"], "YT2185027564885");
+            EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << shown;
+            EXPECT_TRUE(fs::exists(workbook)) << shown;
+            fs::remove(workbook);
+            std::ifstream kept(state);
+            EXPECT_EQ(json::parse(kept)["rows"].size(), 1u) << shown;
+            EXPECT_LT(waited, std::chrono::seconds(20))
+                << shown << ": the slow request was waited out";
+        }
     }
 }
 #endif
@@ -732,6 +742,69 @@ TEST_F(CliTest, HistoryExportWritesOneSheetRowPerEvent) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("it is a folder"), std::string::npos) << refused.err;
     EXPECT_EQ(requestLog().size(), requests);
+}
+
+// Several jobs give the very rows of one job, in the same order, although later numbers
+// answer sooner than earlier ones; each number still sends its detection and then its
+// detail requests in order.
+TEST_F(CliTest, JobsGiveTheSameRowsInTheSameOrder) {
+    json numbers = json::object();
+    std::string input;
+    for (int i = 0; i < 24; ++i) {
+        const std::string number = "PAR" + std::to_string(i);
+        json entry = {{"detect", {"yuantong", "ems"}},
+                      {"pages",
+                       {{"ems",
+                         {{"events",
+                           {{"2026-04-01", "08:00:00", "已揽收 " + number},
+                            {"2026-04-0" + std::to_string(2 + i % 7), "09:00:00", "派件中"}}}}}}}};
+        if (i % 5 == 0) {
+            entry["latencyMs"] = 40;  // slower than the numbers after it
+        }
+        numbers[number] = entry;
+        input += number + "\n";
+    }
+    input += "YT100\nPAR3\nNOPE\n";  // a number twice, and one the service does not know
+    const fs::path scenario =
+        writeFile("parallel.json", json{{"demo", false}, {"numbers", numbers}}.dump());
+    auto sim = startSim({}, scenario.string());
+
+    // The requests of each number (its num= or nu= parameter), in log order, from entry `from`.
+    const auto requestsPerNumber = [this](std::size_t from) {
+        std::map<std::string, std::vector<std::string>> perNumber;
+        const auto log = requestLog();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const std::string path = log[i]["path"];
+            const auto at = path.rfind("nu");
+            if (path != "/all/" && at != std::string::npos) {
+                perNumber[path.substr(path.find('=', at) + 1)].push_back(path);
+            }
+        }
+        return perNumber;
+    };
+
+    const CliOutcome one = runCli(with(hosts(*sim), {"--format", "json", "--jobs", "1"}), input);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const std::size_t oneJobLog = requestLog().size();
+    const auto oneJobRequests = requestsPerNumber(0);
+    ASSERT_EQ(oneJobRequests.at("PAR1"),
+              (std::vector<std::string>{"/autonumber/auto?num=PAR1",
+                                        "/queryDetail.php?com=yuantong&nu=PAR1",
+                                        "/queryDetail.php?com=ems&nu=PAR1"}));
+
+    const CliOutcome eight = runCli(with(hosts(*sim), {"--format", "json", "--jobs=8"}), input);
+    ASSERT_EQ(eight.exitCode, 0) << eight.err;
+    EXPECT_EQ(jsonLines(eight.out).size(), 27u);
+    EXPECT_EQ(eight.out, one.out);
+    EXPECT_EQ(lines(eight.err).back(), lines(one.err).back());
+    const auto eightJobRequests = requestsPerNumber(oneJobLog);
+    for (const auto& [number, requests] : oneJobRequests) {
+        // PAR3 is asked twice; its two turns may overlap, the others' requests never do.
+        if (number != "PAR3") {
+            EXPECT_EQ(eightJobRequests.at(number), requests) << number;
+        }
+    }
+    EXPECT_EQ(eightJobRequests.size(), oneJobRequests.size());
 }
 
 }  // namespace
