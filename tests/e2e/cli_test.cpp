@@ -533,6 +533,35 @@ TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
         }
     }
 }
+
+// A stopped run keeps, for the numbers it did not reach, their rows of the previous run, so
+// stopping forgets nothing of what the state file knew.
+TEST_F(CliTest, StoppedRunKeepsThePreviousRowsOfNumbersNotReached) {
+    const fs::path state = dir_ / "state.json";
+    {
+        const fs::path fast = writeFile("fast.json", R"({"numbers": {"SLOW1": {"pages": {
+            "yuantong": {"events": [["2026-05-01", "08:00:00", "已揽收"]]}}}}})");
+        SimProcess sim({"--scenario", fast.string()});
+        const CliOutcome run =
+            runCli(with(hosts(sim), {"--format", "json", "--state", utf8(state)}), "SLOW1\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const fs::path slow = writeFile("slow.json", R"({"numbers": {"SLOW1": {"latencyMs": 30000}}})");
+    SimProcess sim({"--scenario", slow.string()});
+    const CliOutcome run =
+        runCliAndSignal(with(hosts(sim), {"--format", "json", "--state", utf8(state)}),
+                        "YT2185027564885\nSLOW1\n", SIGINT, "\n");
+    ASSERT_EQ(run.exitCode, 130) << run.err;
+    std::ifstream in(state);
+    const json rows = json::parse(in)["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["cells"][1], "YT2185027564885");
+    EXPECT_EQ(rows[0]["carriedOver"], false);
+    EXPECT_EQ(rows[1]["cells"][0], "2");
+    EXPECT_EQ(rows[1]["cells"][1], "SLOW1");
+    EXPECT_EQ(rows[1]["cells"][4], "已揽收");
+    EXPECT_EQ(rows[1]["carriedOver"], true);
+}
 #endif
 
 // Every request refused: each row is a network error and the summary counts them all.
