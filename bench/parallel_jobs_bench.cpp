@@ -2,7 +2,7 @@
 // against the plainest client there is.
 //
 //   parallel_jobs_bench [--numbers N] [--latency-ms L] [--jobs J]
-//                       [--replay-numbers R] [--replay-latency-ms M]
+//                       [--replay-numbers R] [--replay-latency-ms M] [--rounds K]
 //
 // 1. N numbers (default 1,000) with the service answering every request after L ms
 //    (default 20): wall time and peak memory (RSS) of `tarnelo-cli --jobs 1` and of
@@ -11,7 +11,9 @@
 //    minimal client that replays the very requests tarnelo-cli sent (taken from the
 //    service's request log), one at a time on one kept-alive connection, against the same
 //    tracking-sim in the same run. What is left above 1.0 is tarnelo-cli's own cost per
-//    request; the service's sleep overshoot is in both.
+//    request; the service's sleep overshoot is in both. The pair runs K times (default 5),
+//    one right after the other, and the median ratio is the figure: on a shared machine a
+//    single pair is at the mercy of whatever else runs.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +70,9 @@ fs::path writeScenario(int numbers, const fs::path& folder) {
             {"2026-03-01", "20:10:00", "【苏州市】快件已发往 上海转运中心"},
             {"2026-03-02", "03:20:00", "【上海市】快件已到达 上海转运中心"},
             {"2026-03-02", "06:45:00", "【上海市】快件离开 上海转运中心，已发往浦东营业部"},
-            {"2026-03-02", "09:30:00", i % 2 ? "【上海市】快件已签收，签收人：本人签收"
-                                             : "【上海市】快件正在派件，派件员：李四"},
+            {"2026-03-02", "09:30:00",
+             i % 2 ? "【上海市】快件已签收，签收人：本人签收"
+                   : "【上海市】快件正在派件，派件员：李四"},
         });
     }
     const fs::path file = folder / ("scenario-" + std::to_string(numbers) + ".json");
@@ -87,6 +91,7 @@ fs::path writeNumbers(int numbers, const fs::path& folder) {
 
 struct CliRun {
     double wallMs = 0;
+    double cpuMs = 0;  // user and system time of tarnelo-cli
     long peakRssKiB = 0;
     int exitCode = -1;
 };
@@ -94,10 +99,10 @@ struct CliRun {
 // tarnelo-cli on `numbers`, rows to /dev/null; wall time from spawn to exit.
 CliRun runCli(const SimProcess& sim, const fs::path& numbers, int jobs) {
     const std::string address = sim.address();
-    std::vector<std::string> arguments = {TARNELO_CLI_PATH, "--main-host",   address,
-                                          "--wechat-host",  address,         "--mobile-host",
-                                          address,          "--format",      "json",
-                                          "--jobs",         std::to_string(jobs), numbers.string()};
+    std::vector<std::string> arguments = {
+        TARNELO_CLI_PATH,     "--main-host",   address,    "--wechat-host", address,
+        "--mobile-host",      address,         "--format", "json",          "--jobs",
+        std::to_string(jobs), numbers.string()};
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
@@ -120,6 +125,8 @@ CliRun runCli(const SimProcess& sim, const fs::path& numbers, int jobs) {
     ::wait4(pid, &status, 0, &usage);
     run.wallMs = millisecondsSince(start);
     posix_spawn_file_actions_destroy(&actions);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.peakRssKiB = usage.ru_maxrss;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -137,8 +144,8 @@ std::vector<json> readLog(const fs::path& file) {
 // The request as it went over the wire: request line, the logged headers in their order,
 // the body.
 std::string wireRequest(const json& entry) {
-    std::string text = entry["method"].get<std::string>() + " " +
-                       entry["path"].get<std::string>() + " HTTP/1.1\r\n";
+    std::string text = entry["method"].get<std::string>() + " " + entry["path"].get<std::string>() +
+                       " HTTP/1.1\r\n";
     for (const auto& header : entry["headers"]) {
         text += header[0].get<std::string>() + ": " + header[1].get<std::string>() + "\r\n";
     }
@@ -219,6 +226,7 @@ int main(int argc, char** argv) {
     const int jobs = option(argc, argv, "--jobs", 8);
     const int replayNumbers = option(argc, argv, "--replay-numbers", 400);
     const int replayLatencyMs = option(argc, argv, "--replay-latency-ms", 2);
+    const int rounds = std::max(1, option(argc, argv, "--rounds", 5));
 
     const fs::path folder =
         fs::temp_directory_path() / ("parallel_jobs_bench-" + std::to_string(::getpid()));
@@ -249,27 +257,36 @@ int main(int argc, char** argv) {
 
     {
         const fs::path log = folder / "requests.jsonl";
-        SimProcess sim({"--scenario", writeScenario(replayNumbers, folder).string(),
-                        "--latency-ms", std::to_string(replayLatencyMs), "--log", log.string()});
+        SimProcess sim({"--scenario", writeScenario(replayNumbers, folder).string(), "--latency-ms",
+                        std::to_string(replayLatencyMs), "--log", log.string()});
         if (!sim.running()) {
             std::fprintf(stderr, "tracking-sim did not start\n");
             return 1;
         }
-        const CliRun cli = runCli(sim, writeNumbers(replayNumbers, folder), 1);
-        checkExit(cli, "one job");
+        const fs::path list = writeNumbers(replayNumbers, folder);
         std::vector<std::string> requests;
-        for (const json& entry : readLog(log)) {
-            requests.push_back(wireRequest(entry));
-        }
-        const double replayMs = replay(sim.port(), requests);
         std::printf("tarnelo-cli --jobs 1 against a plain replay, %d numbers, latency %d ms\n",
                     replayNumbers, replayLatencyMs);
-        std::printf("  requests     %10zu\n", requests.size());
-        std::printf("  tarnelo-cli  wall %10.1f ms\n", cli.wallMs);
-        std::printf("  replay       wall %10.1f ms   (one kept-alive connection)\n", replayMs);
-        std::printf("  ratio        %10.3f      (target <= 1.05)\n", cli.wallMs / replayMs);
-        std::printf("  difference   %10.1f us per request\n",
-                    (cli.wallMs - replayMs) * 1000.0 / static_cast<double>(requests.size()));
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            const CliRun cli = runCli(sim, list, 1);
+            checkExit(cli, "one job");
+            if (requests.empty()) {
+                for (const json& entry : readLog(log)) {
+                    requests.push_back(wireRequest(entry));
+                }
+            }
+            const double replayMs = replay(sim.port(), requests);
+            const double count = static_cast<double>(requests.size());
+            ratios.push_back(cli.wallMs / replayMs);
+            std::printf(
+                "  round %d: %zu requests; tarnelo-cli %.1f ms (CPU %.1f us per request), "
+                "replay %.1f ms; ratio %.3f, %.1f us per request over\n",
+                round + 1, requests.size(), cli.wallMs, cli.cpuMs * 1000.0 / count, replayMs,
+                ratios.back(), (cli.wallMs - replayMs) * 1000.0 / count);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  median ratio %10.3f      (target <= 1.05)\n", ratios[ratios.size() / 2]);
     }
     fs::remove_all(folder);
     return 0;
