@@ -18,6 +18,13 @@ std::optional<OutputFormat> formatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<int> jobCount(std::string_view text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '8') {
+        return std::nullopt;
+    }
+    return text[0] - '0';
+}
+
 }  // namespace
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
@@ -46,6 +53,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--only-changed") {
+            options.onlyChanged = true;
+            continue;
+        }
 
         std::string name = argument;
         std::optional<std::string> value;
@@ -60,7 +71,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             target = &options.wechatHost;
         } else if (name == "--mobile-host") {
             target = &options.mobileHost;
-        } else if (name != "--format" && name != "--export") {
+        } else if (name == "--export") {
+            target = &options.exportFile;
+        } else if (name == "--export-history") {
+            target = &options.exportHistoryFile;
+        } else if (name == "--state") {
+            target = &options.stateFile;
+        } else if (name != "--format" && name != "--carrier" && name != "--jobs") {
             parsed.error = "unknown option " + name;
             return parsed;
         }
@@ -84,9 +101,23 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                 parsed.error = "unknown format " + *value + " (table, tsv or json)";
                 return parsed;
             }
+        } else if (name == "--carrier") {
+            if (const std::string problem = addCarrierOverride(options.carriers, *value);
+                !problem.empty()) {
+                parsed.error = "--carrier " + *value + ": " + problem;
+                return parsed;
+            }
         } else {
-            options.exportFile = *value;
+            const std::optional<int> jobs = jobCount(*value);
+            if (!jobs) {
+                parsed.error = "--jobs takes a number from 1 to 8, not " + *value;
+                return parsed;
+            }
+            options.jobs = *jobs;
         }
+    }
+    if (options.onlyChanged && !options.stateFile) {
+        parsed.error = "--only-changed needs --state FILE";
     }
     return parsed;
 }

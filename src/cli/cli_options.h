@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/carrier_override.h"
+
 namespace tarnelo::cli {
 
 enum class OutputFormat { Table, Tsv, Json };
@@ -15,7 +17,12 @@ struct CliOptions {
     std::optional<std::string> mobileHost;
     std::optional<OutputFormat> format;  // unset: table on a terminal, tsv otherwise
     std::optional<std::string> exportFile;
-    std::string inputFile;  // "" or "-": standard input
+    std::optional<std::string> exportHistoryFile;
+    std::optional<std::string> stateFile;  // previous results read from and new ones written to
+    bool onlyChanged = false;              // print only rows whose last event is new
+    CarrierOverrides carriers;             // from --carrier NUMBER=CODE
+    int jobs = 1;                          // numbers in flight at once
+    std::string inputFile;                 // "" or "-": standard input
     bool help = false;
 };
 
@@ -26,7 +33,18 @@ struct ParsedArguments {
 
 inline constexpr const char* kUsage =
     "usage: tarnelo-cli [--main-host H[:P]] [--wechat-host H[:P]] [--mobile-host H[:P]]\n"
-    "                   [--format table|tsv|json] [--export FILE.xls] [FILE]\n";
+    "                   [--format table|tsv|json] [--export FILE.xls]\n"
+    "                   [--export-history FILE.xls] [--state FILE [--only-changed]]\n"
+    "                   [--carrier NUMBER=CODE]... [--jobs N] [FILE]\n"
+    "  --export FILE.xls          also save the rows as an Excel 97-2003 workbook\n"
+    "  --export-history FILE.xls  save every tracking event, one sheet row each\n"
+    "  --state FILE               compare with the results kept in FILE, then keep\n"
+    "                             this run's there; JSON rows get \"changed\"\n"
+    "  --only-changed             print only rows with a new last event (needs --state)\n"
+    "  --carrier NUMBER=CODE      ask carrier CODE for NUMBER without detection;\n"
+    "                             may be repeated\n"
+    "  --jobs N                   query up to N numbers at once (1-8, default 1);\n"
+    "                             rows still come in list order\n";
 
 // `arguments` excludes the program name. Options take their value as the next argument
 // or after "=" (--format=json); "--" ends the options.

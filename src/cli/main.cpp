@@ -20,10 +20,13 @@
 #include "cli/progress_display.h"
 #include "cli/row_export.h"
 #include "cli/row_output.h"
+#include "cli/run_state.h"
 #include "cli/stop_signal.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
 #include "net/list_text.h"
+#include "results/history_export.h"
+#include "results/row_changes.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
 
@@ -86,10 +89,13 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 }
 
 // Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.
+// With previous results (--state) each row is marked changed or not, and with
+// `onlyChanged` only the changed rows are printed (all of them are kept).
 class CliSink : public BatchSink {
 public:
-    CliSink(OutputFormat format, ProgressDisplay* progress)
-        : format_(format), progress_(progress) {}
+    CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
+            bool onlyChanged)
+        : format_(format), progress_(progress), changes_(changes), onlyChanged_(onlyChanged) {}
 
     void runStarted(int numberCount) override {
         if (progress_ != nullptr) {
@@ -107,13 +113,19 @@ public:
     }
 
     void rowFinished(const ResultRow& row) override {
-        rows_.push_back(row);
+        rows_.push_back(QueriedRow{row, WallClock::now(), false});
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
-        if (format_ == OutputFormat::Json) {
-            write(jsonLine(row) + "\n");
-        } else if (format_ == OutputFormat::Tsv) {
+        std::optional<bool> changed;
+        if (changes_ != nullptr) {
+            changed = changes_->changed(row);
+            changedFlags_.push_back(*changed);
+        }
+        const bool shown = !onlyChanged_ || changed.value_or(false);
+        if (shown && format_ == OutputFormat::Json) {
+            write(jsonLine(row, changed) + "\n");
+        } else if (shown && format_ == OutputFormat::Tsv) {
             write(tsvLine(row) + "\n");
         }
         if (progress_ != nullptr) {
@@ -139,7 +151,15 @@ public:
         }
     }
 
-    const std::vector<ResultRow>& rows() const { return rows_; }
+    const std::vector<QueriedRow>& queriedRows() const { return rows_; }
+    std::vector<ResultRow> rows() const {
+        std::vector<ResultRow> rows;
+        rows.reserve(rows_.size());
+        for (const QueriedRow& queried : rows_) {
+            rows.push_back(queried.row);
+        }
+        return rows;
+    }
     bool stopped() const { return stopped_; }
 
 private:
@@ -149,8 +169,20 @@ private:
         if (progress_ != nullptr) {
             progress_->finish();
         }
+        const std::vector<ResultRow> all = rows();
         if (format_ == OutputFormat::Table) {
-            write(tableText(rows_));
+            std::vector<ResultRow> shown;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (!onlyChanged_ || changedFlags_[i]) {
+                    shown.push_back(all[i]);
+                }
+            }
+            write(tableText(shown));
+        }
+        if (changes_ != nullptr) {
+            if (const std::string digest = changeDigestText(all, changedFlags_); !digest.empty()) {
+                writeText(stderr, digest + "\n");
+            }
         }
         writeText(stderr, summary + "\n");  // whole, so a console shows it right
     }
@@ -166,7 +198,10 @@ private:
 
     OutputFormat format_;
     ProgressDisplay* progress_;
-    std::vector<ResultRow> rows_;
+    const ChangeMarker* changes_;
+    bool onlyChanged_;
+    std::vector<QueriedRow> rows_;
+    std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
 };
@@ -195,12 +230,14 @@ int run(const std::vector<std::string>& arguments) {
     const OutputFormat format =
         options.format.value_or(isTerminal(stdout) ? OutputFormat::Table : OutputFormat::Tsv);
 
-    if (options.exportFile) {
+    for (const auto* target : {&options.exportFile, &options.exportHistoryFile}) {
+        if (!*target) {
+            continue;
+        }
         // Found out now rather than after a long run.
-        const std::string problem = exportTargetProblem(pathFromUtf8(*options.exportFile));
+        const std::string problem = exportTargetProblem(pathFromUtf8(**target));
         if (!problem.empty()) {
-            writeText(stderr, "tarnelo-cli: cannot export to " + *options.exportFile + ": " +
-                                  problem + "\n");
+            writeText(stderr, "tarnelo-cli: cannot export to " + **target + ": " + problem + "\n");
             return kExitIoError;
         }
     }
@@ -218,23 +255,63 @@ int run(const std::vector<std::string>& arguments) {
         return kExitIoError;
     }
 
+    StateLoad state;
+    std::optional<ChangeMarker> changes;
+    if (options.stateFile) {
+        state = loadState(*options.stateFile, WallClock::now());
+        if (!state.message.empty()) {
+            std::fprintf(stderr, "%s\n", state.message.c_str());
+        }
+        if (!state.usable) {
+            return kExitIoError;
+        }
+        changes.emplace(state.previous.rows);
+    }
+
     std::unique_ptr<ProgressDisplay> progress;
     if (isTerminal(stderr)) {
         progress = std::make_unique<ProgressDisplay>(stderr);
     }
-    CliSink sink(format, progress.get());
+    CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged);
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
-    BatchRun(config, carriers).run(*input, sink, stop);
+    BatchRun batch(config, carriers);
+    batch.setCarrierOverrides(options.carriers);
+    batch.setJobs(options.jobs);
+    batch.run(*input, sink, stop);
     progress.reset();
 
+    int status = kExitOk;
+    if (options.stateFile) {
+        const std::string failure =
+            saveResults(pathFromUtf8(*options.stateFile),
+                        stateAfterRun(sink.queriedRows(), splitWaybillNumbers(*input),
+                                      state.previous.rows, WallClock::now()));
+        if (!failure.empty()) {
+            std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
+                         options.stateFile->c_str(), failure.c_str());
+            status = kExitIoError;
+        }
+    }
     if (options.exportFile) {
         const ExportOutcome exported = exportRows(pathFromUtf8(*options.exportFile), sink.rows());
         if (exported.status != ExportStatus::Ok) {
             writeText(stderr, "tarnelo-cli: export to " + *options.exportFile +
                                   " failed: " + exported.message + "\n");
-            return kExitIoError;
+            status = kExitIoError;
         }
+    }
+    if (options.exportHistoryFile) {
+        const ExportOutcome exported =
+            exportHistoryWorkbook(pathFromUtf8(*options.exportHistoryFile), sink.rows());
+        if (exported.status != ExportStatus::Ok) {
+            writeText(stderr, "tarnelo-cli: export to " + *options.exportHistoryFile +
+                                  " failed: " + exported.message + "\n");
+            status = kExitIoError;
+        }
+    }
+    if (status != kExitOk) {
+        return status;
     }
     if (std::ferror(stdout)) {
         std::fputs("tarnelo-cli: cannot write standard output\n", stderr);

@@ -36,7 +36,7 @@ std::optional<std::string> colourText(std::optional<Rgb> colour) {
     return std::string(text);
 }
 
-std::string jsonLine(const ResultRow& row) {
+std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
     nlohmann::ordered_json object;
     for (int column = 0; column < kColumnCount; ++column) {
         object[kJsonCellKeys[static_cast<std::size_t>(column)]] =
@@ -53,6 +53,9 @@ std::string jsonLine(const ResultRow& row) {
     object["reminders"] = row.reminders;
     object["error"] = row.networkError.empty() ? nlohmann::ordered_json()
                                                : nlohmann::ordered_json(row.networkError);
+    if (changed) {
+        object["changed"] = *changed;
+    }
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

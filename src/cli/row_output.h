@@ -15,8 +15,9 @@ std::optional<std::string> colourText(std::optional<Rgb> colour);
 
 // One JSON object on one line, without the line break: the cells, colours, carrier code,
 // history, reminders and "error" (the network-error reason, or null). Bytes that are not
-// UTF-8 (a number typed in another encoding) come out as U+FFFD.
-std::string jsonLine(const ResultRow& row);
+// UTF-8 (a number typed in another encoding) come out as U+FFFD. With `changed` given the
+// object ends with "changed": true/false.
+std::string jsonLine(const ResultRow& row, std::optional<bool> changed = std::nullopt);
 
 // Backslash, tab, line feed and carriage return as \\, \t, \n, \r; any other control
 // character (C0, DEL, C1) as U+FFFD, so no text from the service can steer the terminal.

@@ -1,13 +1,17 @@
 #pragma once
-// The batch run: one query per waybill number, strictly one request at a time, on
-// whatever thread calls run(). It reports through a sink and never touches a window.
+// The batch run: one query per waybill number, on whatever thread calls run(). By default
+// strictly one request at a time; with more jobs several numbers are in flight on worker
+// threads. It reports through a sink, always from the thread that calls run(), and never
+// touches a window.
 
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/carrier_list_cache.h"
+#include "engine/carrier_override.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "engine/tracking_protocol.h"
@@ -16,6 +20,10 @@ namespace tarnelo {
 
 // A detection answer may name many candidates; only this many detail pages are asked for.
 inline constexpr int kMaxDetailCandidates = 5;
+
+// How many numbers a run may have in flight at once.
+inline constexpr int kMinJobs = 1;
+inline constexpr int kMaxJobs = 8;
 
 class BatchSink {
 public:
@@ -53,10 +61,29 @@ public:
     // detection, or a failed detail request of the last candidate, gives a network-error
     // row. When `cancel` turns true the request in flight gives up, no further request is
     // sent, and the sink hears runStopped instead of runFinished.
+    //
+    // With more than one job, up to that many numbers are in flight at once, each still
+    // sending its detection and then its detail requests in order; rows reach the sink in
+    // input order all the same (row k only after rows 1..k-1), numberStarted names the
+    // number whose row is awaited next, and the rules above hold as with one job.
     void run(std::string_view waybillText, BatchSink& sink, const std::atomic<bool>& cancel);
 
+    // Numbers with a carrier of the user's choice skip detection: their detail page is asked
+    // for that carrier directly. Without overrides every number is detected.
+    void setCarrierOverrides(CarrierOverrides overrides) { overrides_ = std::move(overrides); }
+    // Numbers in flight at once, clamped to kMinJobs..kMaxJobs; 1 (the default) sends one
+    // request at a time on the calling thread.
+    void setJobs(int jobs);
+
 private:
+    void runOneAtATime(const std::vector<std::string>& numbers, BatchSink& sink,
+                       const std::atomic<bool>& cancel);
+    void runInParallel(const std::vector<std::string>& numbers, BatchSink& sink,
+                       const std::atomic<bool>& cancel);
+
     ServiceConfig config_;
+    CarrierOverrides overrides_;
+    int jobs_ = 1;
     HttpTransport transport_;
     CarrierListCache ownCarriers_;
     CarrierListCache& carriers_;

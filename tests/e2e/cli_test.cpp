@@ -299,8 +299,19 @@ TEST_F(CliTest, LostCarrierListLeavesCarrierEmpty) {
 
 TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--format", "xml"}, {"--format"},     {"--bogus"},
-        {"a.txt", "b.txt"},  {"--main-host="}, {"--export"},
+        {"--format", "xml"},
+        {"--format"},
+        {"--bogus"},
+        {"a.txt", "b.txt"},
+        {"--main-host="},
+        {"--export"},
+        {"--only-changed"},
+        {"--jobs", "0"},
+        {"--jobs", "9"},
+        {"--jobs", "two"},
+        {"--carrier", "YT100"},
+        {"--carrier", "YT100=yuan tong"},
+        {"--carrier", "YT100=yuantong", "--carrier", "YT100=ems"},
     };
     for (const auto& arguments : cases) {
         const CliOutcome run = runCli(arguments, "1\n");
@@ -489,28 +500,67 @@ TEST_F(CliTest, HostsFromFlagsOrEnvironmentReachTheirOwnPorts) {
 }
 
 #ifndef _WIN32
-// A signal stops the run after the request in flight: the rows so far are written (and
-// exported), the summary says how far it got, the exit status is 130.
+// A signal stops the run after the requests in flight, one job or several: the rows so far
+// are written (and exported, and kept in the state file), the summary says how far it got,
+// the exit status is 130.
 TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
     const fs::path scenario = writeFile("slow.json", R"({"numbers": {
         "SLOW1": {"latencyMs": 30000}, "SLOW2": {"latencyMs": 30000}}})");
     auto sim = startSim({}, scenario.string());
     const fs::path workbook = dir_ / "stopped.xls";
-    for (const int signal : {SIGINT, SIGTERM}) {
-        const auto started = std::chrono::steady_clock::now();
-        const CliOutcome run =
-            runCliAndSignal(with(hosts(*sim), {"--format", "json", "--export", workbook.string()}),
-                            "YT2185027564885\nSLOW1\nSLOW2\n", signal, "\n");
-        const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_EQ(run.exitCode, 130) << signal << ": " << run.err;
-        const auto rows = jsonLines(run.out);
-        ASSERT_EQ(rows.size(), 1u) << signal;
-        EXPECT_EQ(rows[0]["number"], "YT2185027564885");
-        EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << signal;
-        EXPECT_TRUE(fs::exists(workbook)) << signal;
-        fs::remove(workbook);
-        EXPECT_LT(waited, std::chrono::seconds(20)) << "the slow request was waited out";
+    const fs::path state = dir_ / "state.json";
+    for (const char* jobs : {"1", "8"}) {
+        for (const int signal : {SIGINT, SIGTERM}) {
+            const std::string shown =
+                std::string("jobs ") + jobs + ", signal " + std::to_string(signal);
+            const auto started = std::chrono::steady_clock::now();
+            const CliOutcome run = runCliAndSignal(
+                with(hosts(*sim), {"--format", "json", "--export", workbook.string(), "--state",
+                                   state.string(), "--jobs", jobs}),
+                "YT2185027564885\nSLOW1\nSLOW2\n", signal, "\n");
+            const auto waited = std::chrono::steady_clock::now() - started;
+            EXPECT_EQ(run.exitCode, 130) << shown << ": " << run.err;
+            const auto rows = jsonLines(run.out);
+            ASSERT_EQ(rows.size(), 1u) << shown;
+            EXPECT_EQ(rows[0]["number"], "YT2185027564885");
+            EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << shown;
+            EXPECT_TRUE(fs::exists(workbook)) << shown;
+            fs::remove(workbook);
+            std::ifstream kept(state);
+            EXPECT_EQ(json::parse(kept)["rows"].size(), 1u) << shown;
+            EXPECT_LT(waited, std::chrono::seconds(20))
+                << shown << ": the slow request was waited out";
+        }
     }
+}
+
+// A stopped run keeps, for the numbers it did not reach, their rows of the previous run, so
+// stopping forgets nothing of what the state file knew.
+TEST_F(CliTest, StoppedRunKeepsThePreviousRowsOfNumbersNotReached) {
+    const fs::path state = dir_ / "state.json";
+    {
+        const fs::path fast = writeFile("fast.json", R"({"numbers": {"SLOW1": {"pages": {
+            "yuantong": {"events": [["2026-05-01", "08:00:00", "已揽收"]]}}}}})");
+        SimProcess sim({"--scenario", fast.string()});
+        const CliOutcome run =
+            runCli(with(hosts(sim), {"--format", "json", "--state", utf8(state)}), "SLOW1\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const fs::path slow = writeFile("slow.json", R"({"numbers": {"SLOW1": {"latencyMs": 30000}}})");
+    SimProcess sim({"--scenario", slow.string()});
+    const CliOutcome run =
+        runCliAndSignal(with(hosts(sim), {"--format", "json", "--state", utf8(state)}),
+                        "YT2185027564885\nSLOW1\n", SIGINT, "\n");
+    ASSERT_EQ(run.exitCode, 130) << run.err;
+    std::ifstream in(state);
+    const json rows = json::parse(in)["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["cells"][1], "YT2185027564885");
+    EXPECT_EQ(rows[0]["carriedOver"], false);
+    EXPECT_EQ(rows[1]["cells"][0], "2");
+    EXPECT_EQ(rows[1]["cells"][1], "SLOW1");
+    EXPECT_EQ(rows[1]["cells"][4], "已揽收");
+    EXPECT_EQ(rows[1]["carriedOver"], true);
 }
 #endif
 
@@ -601,6 +651,189 @@ TEST_F(CliTest, ExportTargetIsCheckedBeforeTheFirstRequest) {
     fs::permissions(locked, fs::perms::owner_all);
     EXPECT_TRUE(requestLog().empty());
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+// A number with a carrier of the user's choice is asked for that carrier's page with no
+// detection request; the other numbers are detected as before.
+TEST_F(CliTest, CarrierOverrideSkipsDetection) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json", "--carrier", " YT100 =ems",
+                                                     "--carrier", "UNKNOWN=yunda"}),
+                                  "YT100\nTWO\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["carrierCode"], "ems");
+    EXPECT_EQ(rows[1]["carrierCode"], "zhongtong");
+    std::vector<std::string> sequence;
+    for (const json& request : requestLog()) {
+        const std::string line =
+            request["method"].get<std::string>() + " " + request["path"].get<std::string>();
+        if (line != "GET /all/") {
+            sequence.push_back(line);
+        }
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{
+                            "GET /queryDetail.php?com=ems&nu=YT100",
+                            "POST /autonumber/auto?num=TWO",
+                            "GET /queryDetail.php?com=yunda&nu=TWO",
+                            "GET /queryDetail.php?com=zhongtong&nu=TWO",
+                        }));
+}
+
+// Runs kept in a state file: the first run marks nothing, the next marks exactly the parcel
+// that moved on, --only-changed prints just that one; without --state no file and no key.
+TEST_F(CliTest, StateFileMarksRowsThatMovedOn) {
+    auto sim =
+        startSim({}, std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json");
+    const fs::path state = dir_ / "状态" / "state.json";
+    const std::string input = "MOVES001\nSTILL001\n";
+    const auto changedFlags = [](const std::vector<json>& rows) {
+        std::vector<std::string> flags;
+        for (const json& row : rows) {
+            flags.push_back(row["number"].get<std::string>() + "=" + row["changed"].dump());
+        }
+        return flags;
+    };
+
+    const CliOutcome first =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), input);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(changedFlags(jsonLines(first.out)),
+              (std::vector<std::string>{"MOVES001=false", "STILL001=false"}));
+    ASSERT_TRUE(fs::exists(state));
+
+    const CliOutcome second =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), input);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(changedFlags(jsonLines(second.out)),
+              (std::vector<std::string>{"MOVES001=true", "STILL001=false"}));
+    EXPECT_NE(second.err.find("1个快递有新进展：1个派件中"), std::string::npos) << second.err;
+
+    const CliOutcome third = runCli(
+        with(hosts(*sim), {"--format", "tsv", "--state", utf8(state), "--only-changed"}), input);
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    const auto tsv = lines(third.out);
+    ASSERT_EQ(tsv.size(), 2u) << third.out;
+    EXPECT_TRUE(tsv[1].starts_with("1\tMOVES001\t2026-12-11 17:40:00")) << tsv[1];
+
+    const auto stateTime = fs::last_write_time(state);
+    const CliOutcome plain = runCli(with(hosts(*sim), {"--format", "json"}), input);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(jsonLines(plain.out)[0].contains("changed"));
+    EXPECT_EQ(fs::last_write_time(state), stateTime);
+}
+
+// A damaged state file is moved aside with a note, the run goes on and leaves a sound file;
+// a state path that cannot be read at all stops before any request.
+TEST_F(CliTest, DamagedStateFileIsMovedAsideAndTheRunGoesOn) {
+    auto sim = startSim();
+    const fs::path state = writeFile("state.json", "{\"format\": \"tarnelo-results\", \"rows\": [");
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("上次的查询结果无法读取，已另存为 state.json.damaged-"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(jsonLines(run.out).at(0)["changed"], false);
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        aside += entry.path().filename().string().starts_with("state.json.damaged-") ? 1 : 0;
+    }
+    EXPECT_EQ(aside, 1);
+    std::ifstream in(state);
+    EXPECT_EQ(json::parse(in)["rows"].size(), 1u);
+
+    const std::size_t requests = requestLog().size();
+    const CliOutcome folder =
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(dir_)}), "YT100\n");
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_EQ(requestLog().size(), requests);
+}
+
+TEST_F(CliTest, HistoryExportWritesOneSheetRowPerEvent) {
+    auto sim = startSim();
+    const fs::path workbook = dir_ / "走件流程.xls";
+    const CliOutcome run = runCli(
+        with(hosts(*sim), {"--format", "json", "--export-history", utf8(workbook)}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(workbook, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), 8);
+    EXPECT_EQ(magic, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+
+    const fs::path folder = dir_ / "a folder.xls";
+    fs::create_directories(folder);
+    const std::size_t requests = requestLog().size();
+    const CliOutcome refused = runCli(
+        with(hosts(*sim), {"--format", "json", "--export-history", utf8(folder)}), "YT100\n");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("it is a folder"), std::string::npos) << refused.err;
+    EXPECT_EQ(requestLog().size(), requests);
+}
+
+// Several jobs give the very rows of one job, in the same order, although later numbers
+// answer sooner than earlier ones; each number still sends its detection and then its
+// detail requests in order.
+TEST_F(CliTest, JobsGiveTheSameRowsInTheSameOrder) {
+    json numbers = json::object();
+    std::string input;
+    for (int i = 0; i < 24; ++i) {
+        const std::string number = "PAR" + std::to_string(i);
+        json entry = {{"detect", {"yuantong", "ems"}},
+                      {"pages",
+                       {{"ems",
+                         {{"events",
+                           {{"2026-04-01", "08:00:00", "已揽收 " + number},
+                            {"2026-04-0" + std::to_string(2 + i % 7), "09:00:00", "派件中"}}}}}}}};
+        if (i % 5 == 0) {
+            entry["latencyMs"] = 40;  // slower than the numbers after it
+        }
+        numbers[number] = entry;
+        input += number + "\n";
+    }
+    input += "YT100\nPAR3\nNOPE\n";  // a number twice, and one the service does not know
+    const fs::path scenario =
+        writeFile("parallel.json", json{{"demo", false}, {"numbers", numbers}}.dump());
+    auto sim = startSim({}, scenario.string());
+
+    // The requests of each number (its num= or nu= parameter), in log order, from entry `from`.
+    const auto requestsPerNumber = [this](std::size_t from) {
+        std::map<std::string, std::vector<std::string>> perNumber;
+        const auto log = requestLog();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const std::string path = log[i]["path"];
+            const auto at = path.rfind("nu");
+            if (path != "/all/" && at != std::string::npos) {
+                perNumber[path.substr(path.find('=', at) + 1)].push_back(path);
+            }
+        }
+        return perNumber;
+    };
+
+    const CliOutcome one = runCli(with(hosts(*sim), {"--format", "json", "--jobs", "1"}), input);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const std::size_t oneJobLog = requestLog().size();
+    const auto oneJobRequests = requestsPerNumber(0);
+    ASSERT_EQ(oneJobRequests.at("PAR1"),
+              (std::vector<std::string>{"/autonumber/auto?num=PAR1",
+                                        "/queryDetail.php?com=yuantong&nu=PAR1",
+                                        "/queryDetail.php?com=ems&nu=PAR1"}));
+
+    const CliOutcome eight = runCli(with(hosts(*sim), {"--format", "json", "--jobs=8"}), input);
+    ASSERT_EQ(eight.exitCode, 0) << eight.err;
+    EXPECT_EQ(jsonLines(eight.out).size(), 27u);
+    EXPECT_EQ(eight.out, one.out);
+    EXPECT_EQ(lines(eight.err).back(), lines(one.err).back());
+    const auto eightJobRequests = requestsPerNumber(oneJobLog);
+    for (const auto& [number, requests] : oneJobRequests) {
+        // PAR3 is asked twice; its two turns may overlap, the others' requests never do.
+        if (number != "PAR3") {
+            EXPECT_EQ(eightJobRequests.at(number), requests) << number;
+        }
+    }
+    EXPECT_EQ(eightJobRequests.size(), oneJobRequests.size());
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ protected:
         std::shared_ptr<FakeService> service = service_;
         BatchRun batch(config_, carriers_,
                        [service](const HttpRequest& r) { return service->handle(r); });
+        batch.setJobs(jobs_);
+        batch.setCarrierOverrides(overrides_);
         batch.run(text, sink_, cancel_);
     }
 
@@ -166,6 +168,8 @@ protected:
     std::shared_ptr<FakeService> service_ = std::make_shared<FakeService>();
     RecordingSink sink_{*service_};
     std::atomic<bool> cancel_{false};
+    int jobs_ = 1;
+    CarrierOverrides overrides_;
 };
 
 const char* const kDetailOneEvent =
@@ -379,6 +383,94 @@ TEST_F(BatchRunTest, LoadedCarrierListIsKeptForLaterRuns) {
     EXPECT_EQ(carrierListRequests(), 1);
     ASSERT_EQ(sink_.rows.size(), 2u);
     EXPECT_EQ(sink_.rows[1].cells[kColumnCarrier], "中通快递");
+}
+
+// One job or several: each number sends detection and then its detail requests in order (a
+// number with a chosen carrier only that carrier's page), the sink hears numbers and rows
+// strictly in input order, and no row comes before the carrier list.
+class BatchRunJobsTest : public BatchRunTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BatchRunJobsTest, EachNumbersRequestsAndTheRowOrderAreKept) {
+    const int count = 9;
+    std::string text;
+    for (int n = 1; n <= count; ++n) {
+        const std::string number = std::to_string(n);
+        service_->answer("http://main:1/autonumber/auto?num=" + number,
+                         enginePage("detect_two.json"));
+        service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=" + number,
+                         enginePage("detail_five.html"));
+        text += number + "\n";
+    }
+    overrides_ = {{"5", "ems"}};
+    const auto requestsOf = [](const std::vector<std::string>& log, const std::string& number) {
+        std::vector<std::string> requests;
+        for (const std::string& line : log) {
+            if (line.ends_with("=" + number)) {
+                requests.push_back(line);
+            }
+        }
+        return requests;
+    };
+    std::vector<std::string> inOrder = {"start 9"};
+    for (int n = 1; n <= count; ++n) {
+        inOrder.push_back("number " + std::to_string(n) + " " + std::to_string(n));
+        inOrder.push_back("row " + std::to_string(n));
+    }
+    inOrder.push_back("finish 9");
+
+    const int jobs = GetParam();
+    service_->holdCarrierListUntil(6);
+    jobs_ = jobs;
+    run(text);
+
+    EXPECT_EQ(sink_.events, inOrder) << jobs << " jobs";
+    EXPECT_EQ(sink_.carrierListBeforeRow, std::vector<bool>(count, true)) << jobs << " jobs";
+    EXPECT_EQ(carrierListRequests(), 1);
+    const auto log = queryLog();
+    EXPECT_EQ(log.size(), 3u * (count - 1) + 1) << jobs << " jobs";
+    EXPECT_EQ(requestsOf(log, "3"),
+              (std::vector<std::string>{"POST http://main:1/autonumber/auto?num=3",
+                                        "GET http://wechat:2/queryDetail.php?com=yunda&nu=3",
+                                        "GET http://wechat:2/queryDetail.php?com=zhongtong&nu=3"}))
+        << jobs << " jobs";
+    EXPECT_EQ(requestsOf(log, "5"),
+              (std::vector<std::string>{"GET http://wechat:2/queryDetail.php?com=ems&nu=5"}))
+        << jobs << " jobs";
+    ASSERT_EQ(sink_.rows.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(sink_.rows[2].cells[kColumnCarrier], "中通快递");
+    EXPECT_EQ(sink_.rows[4].carrierCode, "ems");
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchRunJobsTest, ::testing::Values(1, 4, 8));
+
+// Stopping a run with several jobs: the rows handed out are the first ones, the sink hears
+// runStopped with their count, and no number after those in flight is asked for.
+TEST_F(BatchRunTest, CancelWithSeveralJobsStopsAtTheRowInTurn) {
+    std::string text;
+    for (int n = 1; n <= 12; ++n) {
+        service_->answer("http://main:1/autonumber/auto?num=" + std::to_string(n),
+                         enginePage("detect_one.json"));
+        text += std::to_string(n) + "\n";
+    }
+    service_->onRequest([this](const HttpRequest& request) {
+        if (request.url.ends_with("num=4")) {
+            cancel_ = true;
+        }
+    });
+    jobs_ = 3;
+    run(text);
+
+    ASSERT_FALSE(sink_.events.empty());
+    const std::string last = sink_.events.back();
+    EXPECT_EQ(last, "stopped " + std::to_string(sink_.rows.size()) + " of 12");
+    EXPECT_LE(sink_.rows.size(), 3u);
+    for (std::size_t i = 0; i < sink_.rows.size(); ++i) {
+        EXPECT_EQ(sink_.rows[i].cells[kColumnSeq], std::to_string(i + 1));
+    }
+    for (const std::string& request : queryLog()) {
+        EXPECT_EQ(request.find("num=9"), std::string::npos) << request;
+        EXPECT_EQ(request.find("nu=9"), std::string::npos) << request;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// tarnelo-cli's --state file: the previous run's rows to compare with, and this run's rows
+// to keep for the next one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/queried_row.h"
+#include "results/results_store.h"
+
+namespace tarnelo::cli {
+
+struct StateLoad {
+    bool usable = true;     // false: the run must not go on (the file would be lost)
+    std::string message;    // for standard error; "" when there is nothing to say
+    SavedResults previous;  // empty when there was no usable file
+};
+
+// Reads the state file. A damaged or foreign file is moved aside with a note and the run
+// goes on without previous results; a file that cannot be opened, or a damaged one that
+// cannot be moved aside, stops the run before any request, since saving would replace it.
+// `file` is the path as given (UTF-8).
+StateLoad loadState(const std::string& file, WallClock::time_point now);
+
+// Tells whether a row's last event is new against the previous results.
+class ChangeMarker {
+public:
+    explicit ChangeMarker(const std::vector<QueriedRow>& previous);
+    bool changed(const ResultRow& row) const;
+
+private:
+    std::unordered_map<std::string_view, const ResultRow*> latest_;
+};
+
+// What the state file keeps after a run: the rows of this run and, when it was stopped, the
+// previous rows of the numbers it did not reach (carried over, renumbered), so stopping a
+// run forgets nothing. `numbers` are the run's numbers in order; `rows` its first rows.
+SavedResults stateAfterRun(const std::vector<QueriedRow>& rows,
+                           const std::vector<std::string>& numbers,
+                           const std::vector<QueriedRow>& previous, WallClock::time_point now);
+
+}  // namespace tarnelo::cli
