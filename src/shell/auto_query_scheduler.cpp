@@ -175,7 +175,11 @@ void AutoQueryScheduler::completionTick() {
     }
     host_.setExpectedRowCount(0);
     controls_.completionTimer->stop();
-    restartCountdown();
+    // The watch outlives an unticked box (for instance at start-up, when the kept setting
+    // unticks it right after switchOn); it must not bring back a countdown the user declined.
+    if (controls_.toggle->isChecked()) {
+        restartCountdown();
+    }
 }
 
 }  // namespace tarnelo

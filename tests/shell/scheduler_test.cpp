@@ -71,6 +71,7 @@ private slots:
     void tickingTheBox();
     void untickingAlwaysSwitchesOff_data();
     void untickingAlwaysSwitchesOff();
+    void completionWatchKeepsAnUntickedBoxOff();
     void countdownStartsQueryAtZero();
     void refusedQueryRestartsTheCountdown();
     void completionWatchWaitsForAllRows();
@@ -246,6 +247,21 @@ void SchedulerTest::untickingAlwaysSwitchesOff() {
     QCOMPARE(sink_->shown, QStringList());
 }
 
+// As at start-up with 自动查询 kept unticked: switched on, unticked before the watch's first
+// tick. The watch still ends, but the countdown that would start a query stays off.
+void SchedulerTest::completionWatchKeepsAnUntickedBoxOff() {
+    scheduler_->switchOn();
+    tickBox();
+    QVERIFY(!toggle_->isChecked());
+    QVERIFY(clock2_->isActive());
+
+    scheduler_->completionTick();
+
+    QVERIFY(!clock2_->isActive());
+    QVERIFY(!clock1_->isActive());
+    QCOMPARE(prefix_->text() + seconds_->text() + suffix_->text(), QString());
+}
+
 // The label shows the value after the decrement; the tick that reaches 0 starts one query.
 void SchedulerTest::countdownStartsQueryAtZero() {
     tickBox();
@@ -288,6 +304,7 @@ void SchedulerTest::refusedQueryRestartsTheCountdown() {
 
 // The watch restarts the countdown only once every number of the run has its row.
 void SchedulerTest::completionWatchWaitsForAllRows() {
+    toggle_->setChecked(true);  // the watch runs only after a run with the box ticked
     host_->setExpectedRowCount(3);
     host_->rows = 2;
     clock2_->start(kSchedulerTickMs);
