@@ -82,6 +82,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     showResults(ui_.filteredList, filteredResults_);
     makeListReadable(ui_.fullList, *skin_);
     makeListReadable(ui_.filteredList, *skin_);
+    // The typed numbers sit on the same light base, so they read over any background.
+    skin_->setControlBase(ui_.waybillBox, QColor(255, 255, 255, kListBaseOpacity));
+    skin_->setControlTextColour(ui_.waybillBox, QColor(Qt::black));  // until the user picks one
 
     animation_ = new ProgressAnimation(ui_.progressPicture);
     runner_ = new QueryRunner(services_.config, this);

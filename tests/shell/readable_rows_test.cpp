@@ -1,6 +1,7 @@
 // Row colours stay readable over the lists' own base, whatever lies behind it: default,
 // blue, red and violet rows reach 4.5 : 1 against the base over white, navy and black.
 
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -166,6 +167,22 @@ private slots:
             QVERIFY2(worst >= kReadableContrast,
                      qPrintable(QStringLiteral("row %1: %2 : 1").arg(row).arg(worst)));
         }
+
+        // The typed numbers too: their darkest pixel against the box's empty lower part.
+        window.setWaybillText(QStringLiteral("YT2185027564885"));
+        auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_单号"));
+        QVERIFY(box != nullptr);
+        const QImage boxShot = box->viewport()->grab().toImage();
+        const QColor boxBase = boxShot.pixelColor(boxShot.width() / 2, boxShot.height() - 5);
+        const QFontMetrics metrics(box->font());
+        double best = 1.0;
+        for (int y = 0; y < metrics.height() + 6 && y < boxShot.height(); ++y) {
+            for (int x = 0; x < boxShot.width() / 2; ++x) {
+                best = std::max(best, contrastRatio(boxShot.pixelColor(x, y), boxBase));
+            }
+        }
+        QVERIFY2(best >= kReadableContrast,
+                 qPrintable(QStringLiteral("waybill box: %1 : 1").arg(best)));
     }
 };
 
