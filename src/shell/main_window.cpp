@@ -20,6 +20,8 @@
 
 #include "engine/batch_run.h"
 #include "results/filter_rule.h"
+#include "results/results_store.h"
+#include "results/row_changes.h"
 #include "results/row_texts.h"
 #include "shell/appearance_settings.h"
 #include "shell/artwork.h"
@@ -35,6 +37,7 @@
 #include "shell/readable_rows.h"
 #include "shell/reminder_window.h"
 #include "shell/results_delegate.h"
+#include "shell/results_keeper.h"
 #include "shell/results_model.h"
 #include "shell/run_status_text.h"
 #include "shell/skin_engine.h"
@@ -124,6 +127,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                 services_.messages->information(this, QStringLiteral("无法读取图片：") + fileName,
                                                 QStringLiteral("信息："));
             });
+    resultsKeeper_ = std::make_unique<ResultsKeeper>(services_.resultsPath);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
@@ -189,6 +193,7 @@ void MainWindow::startUp() {
 
     QString fileMessage;
     setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
+    showKeptResults();
     if (!fileMessage.isEmpty()) {
         ui_.statusLabel->setText(fileMessage);
     }
@@ -280,6 +285,7 @@ void MainWindow::startQuery() {
     waybillSaver_->saveNow();
     reminder_->clearReminders();
     fullResults_->clear();
+    rowAnsweredAt_.clear();
     const QString numbers = toFileLineBreaks(waybillText());
     expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
     runNumberCount_ = expectedRowCount_;
@@ -331,6 +337,7 @@ void MainWindow::addPendingRows() {
         ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }
     std::vector<ResultRow> rows = std::exchange(pendingRows_, {});
+    rowAnsweredAt_.resize(rowAnsweredAt_.size() + rows.size(), WallClock::now());
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
             reminder_->addReminder(QString::fromStdString(reminder));
@@ -349,6 +356,9 @@ void MainWindow::onRunEnded(int numberCount) {
         // many as it finished.
         expectedRowCount_ = fullResults_->rowCount();
     }
+    const std::vector<bool> changed = markChangedRows(previousResults_, fullResults_->rows());
+    fullResults_->setChangedRows(changed);
+    keepRunResults();
     setRunControls(false);
     animation_->stop();
     automation_->scheduler().runEnded();
@@ -366,7 +376,58 @@ void MainWindow::onRunEnded(int numberCount) {
         ui_.statusLabel->setText(
             finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_));
     }
+    tellChanges(changed);
     emit queryFinished(numberCount);
+}
+
+void MainWindow::showKeptResults() {
+    const auto now = WallClock::now();
+    ResultsLoad load = resultsKeeper_->load(now);
+    if (load.status != ResultsLoadStatus::Ok) {
+        const std::string note = resultsLoadNote(load);
+        if (!note.empty()) {
+            ui_.statusLabel->setText(QString::fromStdString(note));
+        }
+        return;
+    }
+    previousResults_ = std::move(load.results.rows);
+    std::vector<ResultRow> rows;
+    rows.reserve(previousResults_.size());
+    rowAnsweredAt_.clear();
+    for (const QueriedRow& kept : previousResults_) {
+        rows.push_back(kept.row);
+        rowAnsweredAt_.push_back(kept.queriedAt);
+    }
+    fullResults_->appendRows(std::move(rows));
+    ui_.statusLabel->setText(QString::fromStdString(lastRunStatusText(
+        toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
+}
+
+void MainWindow::keepRunResults() {
+    // What this run showed is what the next one is compared with, and what the next start
+    // shows.
+    const auto& rows = fullResults_->rows();
+    std::vector<QueriedRow> kept;
+    kept.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        kept.push_back({rows[i], i < rowAnsweredAt_.size() ? rowAnsweredAt_[i] : WallClock::now(),
+                        fullResults_->isCarried(static_cast<int>(i))});
+    }
+    previousResults_ = kept;
+    resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});
+}
+
+void MainWindow::tellChanges(const std::vector<bool>& changed) {
+    // One word for the whole run; the rows' own reminders came as they arrived.
+    const std::string digest = changeDigestText(fullResults_->rows(), changed);
+    if (digest.empty()) {
+        return;
+    }
+    const QString text = QString::fromStdString(digest);
+    if (tray_->install() && tray_->showTrayBalloon(kTrayNoticeTitle, text)) {
+        return;
+    }
+    reminder_->addReminder(text);
 }
 
 void MainWindow::buildFilteredList(const FilterRule& rule) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/queried_row.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "shell/edge_auto_hide.h"
@@ -38,6 +39,7 @@ class ResultsModel;
 class FilterProxyModel;
 class KeptSettings;
 class ListCommands;
+class ResultsKeeper;
 struct FilterRule;
 
 struct MainWindowServices {
@@ -59,6 +61,9 @@ struct MainWindowServices {
     // The INI file the settings are kept in between starts (defaultSettingsPath() in the
     // program); empty keeps nothing.
     QString settingsPath = {};
+    // The file the rows of the last run are kept in between starts (defaultResultsPath()
+    // in the program); empty keeps nothing.
+    QString resultsPath = {};
 };
 
 class MainWindow : public QWidget {
@@ -147,6 +152,9 @@ private:
     void addPendingRows();
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
+    void showKeptResults();
+    void keepRunResults();
+    void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
 
     MainWindowServices services_;
@@ -162,6 +170,11 @@ private:
     std::unique_ptr<TrayController> tray_;
     std::unique_ptr<AppearanceSettings> appearance_;
     std::unique_ptr<KeptSettings> keptSettings_;
+    std::unique_ptr<ResultsKeeper> resultsKeeper_;
+    // The rows of the previous run (or of the results file at start), what a run's rows
+    // are compared with; and when each row of the full list was answered.
+    std::vector<QueriedRow> previousResults_;
+    std::vector<WallClock::time_point> rowAnsweredAt_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.
