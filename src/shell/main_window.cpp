@@ -157,11 +157,13 @@ void MainWindow::connectControls() {
         }
     });
     connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this, &MainWindow::showAllRows);
-    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+    for (int filter = kShowSignedRecord; filter < kQuickFilterButtonCount; ++filter) {
         const auto button = static_cast<QuickFilterButton>(filter);
         connect(ui_.quickFilters[static_cast<size_t>(filter)], &QRadioButton::clicked, this,
                 [this, button] { buildFilteredList(*quickFilterRule(button)); });
     }
+    connect(ui_.quickFilters[kShowChanged], &QRadioButton::clicked, this,
+            &MainWindow::showChangedRows);
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingWaybillText_) {
@@ -432,6 +434,14 @@ void MainWindow::tellChanges(const std::vector<bool>& changed) {
 
 void MainWindow::buildFilteredList(const FilterRule& rule) {
     filteredResults_->setRule(rule);
+    ui_.filteredList->setGeometry(ui_.fullList->geometry());
+    ui_.fullList->hide();
+    ui_.filteredList->show();
+    ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+}
+
+void MainWindow::showChangedRows() {
+    filteredResults_->showChangedOnly();
     ui_.filteredList->setGeometry(ui_.fullList->geometry());
     ui_.fullList->hide();
     ui_.filteredList->show();

@@ -106,6 +106,9 @@ public:
     // Shows the rows of the full list that pass the rule in place of the full list, with
     // their count in the status line. The quick-filter buttons are left as they are.
     void buildFilteredList(const FilterRule& rule);
+    // Shows the rows marked new since the previous run in place of the full list, with
+    // their count in the status line.
+    void showChangedRows();
     // Shows the full list again with its count.
     void showAllRows();
 

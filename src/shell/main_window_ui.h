@@ -24,13 +24,15 @@ namespace tarnelo {
 
 class ClickableLabel;
 
-// The five quick-filter radio buttons, left to right.
+// The quick-filter radio buttons, left to right: the five rules of the core, then the
+// window's own filter on the marks of the last run.
 enum QuickFilter : int {
     kShowAll = 0,
     kShowSignedRecord,  // 只显示已签收
     kShowSignRecord,    // 只显示签收
     kShowDelivering,    // 只显示派件中
     kShowUnsigned,      // 只显示所有未签收（催单专用）
+    kShowChanged,       // 只显示有新进展
     kQuickFilterCount
 };
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -114,9 +115,15 @@ private slots:
         QCOMPARE(inReminders, !withTray);
         QCOMPARE(balloons, withTray ? 1 : 0);
 
+        // The sixth quick filter shows just the new row, and keeps doing so after a run.
+        window->findChild<QRadioButton*>(QStringLiteral("单选框_显示新进展"))->click();
+        QCOMPARE(window->shownRowCount(), 1);
+        QCOMPARE(window->shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
+
         // The same answers once more: nothing new any more.
         runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!rows->isChanged(1));
+        QCOMPARE(window->shownRowCount(), 0);
     }
 
     // A results file that is not ours: the window starts empty with a note, and the file
