@@ -13,11 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeView>
 
+#include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
 #include "results/filter_rule.h"
 #include "results/results_store.h"
@@ -114,7 +116,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             &QLabel::setText);
     keptSettings_ = std::make_unique<KeptSettings>(
         services_.settingsPath, *this,
-        KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox},
+        KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox,
+                     ui_.skipBox, ui_.skipMinutesBox},
         *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
     new WindowStretch(*this,
                       StretchingControls{ui_.frame, ui_.pages, ui_.fullList, ui_.filteredList,
@@ -177,6 +180,7 @@ void MainWindow::connectControls() {
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
     connect(runner_, &QueryRunner::carrierListFailed, this, [this] { carrierListFailed_ = true; });
 
+    connect(ui_.skipBox, &QAbstractButton::toggled, ui_.skipMinutesBox, &QWidget::setEnabled);
     connect(ui_.reminderSwitch, &QAbstractButton::toggled, reminder_.get(),
             &ReminderWindow::switchChanged);
 }
@@ -264,10 +268,17 @@ void MainWindow::setRunControls(bool running) {
     listCommands_->setExportAvailable(!running);
 }
 
+void MainWindow::startAutomaticQuery() {
+    automaticRun_ = true;
+    startQuery();
+    automaticRun_ = false;
+}
+
 void MainWindow::startQuery() {
     if (runner_->isRunning()) {
         return;
     }
+    const bool automatic = std::exchange(automaticRun_, false);
     animation_->start();
     showListForFilter();
     if (!quickFilterSelected()) {
@@ -286,16 +297,54 @@ void MainWindow::startQuery() {
 
     waybillSaver_->saveNow();
     reminder_->clearReminders();
+    const QString numbers = toFileLineBreaks(waybillText());
+    runCarried_.clear();
+    runPosition_ = 0;
+    runSkipped_ = 0;
+    const QString toQuery = automatic ? planAutomaticRun(numbers) : numbers;
     fullResults_->clear();
     rowAnsweredAt_.clear();
-    const QString numbers = toFileLineBreaks(waybillText());
+    rowCarried_.clear();
     expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
     runNumberCount_ = expectedRowCount_;
     stopRequested_ = false;
     pendingRows_.clear();
     pendingStatus_.clear();
     tray_->setBlinking(true);
-    runner_->start(numbers);
+    runner_->start(toQuery);
+}
+
+QString MainWindow::planAutomaticRun(const QString& numbers) {
+    if (!ui_.skipBox->isChecked()) {
+        return numbers;
+    }
+    const std::vector<std::string> list = splitWaybillNumbers(numbers.toStdString());
+    AutoRunPlan plan =
+        planAutoRun(list, previousResults_, WallClock::now(),
+                    AutoRunSkipSetting{true, clampSkipMinutes(ui_.skipMinutesBox->value())});
+    if (plan.skippedCount == 0) {
+        return numbers;
+    }
+    // The run asks about the rest only; the carried rows are put back in their places
+    // as the answers around them arrive.
+    QStringList toQuery;
+    for (size_t position : plan.positionsToQuery()) {
+        toQuery << QString::fromStdString(list[position]);
+    }
+    runSkipped_ = plan.skippedCount;
+    runCarried_ = std::move(plan.carried);
+    return toQuery.join(QStringLiteral("\r\n"));
+}
+
+void MainWindow::addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into) {
+    while (runPosition_ < runCarried_.size() && runPosition_ < position &&
+           runCarried_[runPosition_].has_value()) {
+        const QueriedRow& carried = *runCarried_[runPosition_];
+        into.push_back(carried.row);
+        rowAnsweredAt_.push_back(carried.queriedAt);
+        rowCarried_.push_back(true);
+        ++runPosition_;
+    }
 }
 
 void MainWindow::stopQuery() {
@@ -338,8 +387,21 @@ void MainWindow::addPendingRows() {
     if (!pendingStatus_.isEmpty()) {
         ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }
-    std::vector<ResultRow> rows = std::exchange(pendingRows_, {});
-    rowAnsweredAt_.resize(rowAnsweredAt_.size() + rows.size(), WallClock::now());
+    std::vector<ResultRow> answered = std::exchange(pendingRows_, {});
+    std::vector<ResultRow> rows;
+    rows.reserve(answered.size());
+    const auto now = WallClock::now();
+    for (ResultRow& row : answered) {
+        addCarriedRowsUpTo(runCarried_.size(), rows);
+        if (!runCarried_.empty()) {
+            // Numbered by its place in the whole list, not among the numbers asked.
+            row.cells[kColumnSeq] = std::to_string(runPosition_ + 1);
+        }
+        rows.push_back(std::move(row));
+        rowAnsweredAt_.push_back(now);
+        rowCarried_.push_back(false);
+        ++runPosition_;
+    }
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
             reminder_->addReminder(QString::fromStdString(reminder));
@@ -353,6 +415,12 @@ void MainWindow::onRunEnded(int numberCount) {
     pendingStatus_.clear();
     const bool stopped = stopRequested_;
     stopRequested_ = false;
+    if (!stopped && !runCarried_.empty()) {
+        std::vector<ResultRow> rest;
+        addCarriedRowsUpTo(runCarried_.size(), rest);
+        fullResults_->appendRows(std::move(rest));
+    }
+    fullResults_->setCarriedRows(rowCarried_);
     if (stopped) {
         // The scheduler waits for one row per number of the run: a stopped run has as
         // many as it finished.
@@ -376,7 +444,8 @@ void MainWindow::onRunEnded(int numberCount) {
             std::count_if(rows.begin(), rows.end(),
                           [](const ResultRow& row) { return !row.networkError.empty(); });
         ui_.statusLabel->setText(
-            finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_));
+            finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_) +
+            QString::fromStdString(skippedStatusText(runSkipped_)));
     }
     tellChanges(changed);
     emit queryFinished(numberCount);
@@ -396,11 +465,14 @@ void MainWindow::showKeptResults() {
     std::vector<ResultRow> rows;
     rows.reserve(previousResults_.size());
     rowAnsweredAt_.clear();
+    rowCarried_.clear();
     for (const QueriedRow& kept : previousResults_) {
         rows.push_back(kept.row);
         rowAnsweredAt_.push_back(kept.queriedAt);
+        rowCarried_.push_back(kept.carriedOver);
     }
     fullResults_->appendRows(std::move(rows));
+    fullResults_->setCarriedRows(rowCarried_);
     ui_.statusLabel->setText(QString::fromStdString(lastRunStatusText(
         toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
 }

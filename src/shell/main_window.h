@@ -130,6 +130,10 @@ public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
     // in progress.
     void startQuery();
+    // The scheduler's run: as startQuery, but numbers signed for or answered a few minutes
+    // ago (the setting on the settings page) are not asked again; their previous rows are
+    // shown in their places, marked as carried over.
+    void startAutomaticQuery();
     // Ends the run in progress after the request in flight; its finished rows stay.
     void stopQuery();
 
@@ -156,6 +160,8 @@ private:
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
     void showKeptResults();
+    QString planAutomaticRun(const QString& numbers);
+    void addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into);
     void keepRunResults();
     void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
@@ -178,6 +184,14 @@ private:
     // are compared with; and when each row of the full list was answered.
     std::vector<QueriedRow> previousResults_;
     std::vector<WallClock::time_point> rowAnsweredAt_;
+    // The run in progress is the scheduler's, and what it carries over: one entry per
+    // number of the list (set where the previous row stands in), the next place to fill,
+    // and which rows of the full list were carried over.
+    bool automaticRun_ = false;
+    std::vector<std::optional<QueriedRow>> runCarried_;
+    size_t runPosition_ = 0;
+    size_t runSkipped_ = 0;
+    std::vector<bool> rowCarried_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.

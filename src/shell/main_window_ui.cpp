@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <type_traits>
 
+#include "engine/auto_run_skip.h"
 #include "shell/clickable_label.h"
 #include "shell/waybill_input.h"
 
@@ -180,6 +182,16 @@ void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
     ui.edgeHideBox = place<QCheckBox>(ui.settingsBoxes[3], "选择框_靠边自动隐藏", {10, 20, 220, 26},
                                       text("靠边自动隐藏"));
     ui.edgeHideBox->setChecked(true);
+    ui.skipGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_自动查询跳过", {11, 494, 420, 55}, text("9"));
+    ui.skipBox = place<QCheckBox>(ui.skipGroup, "选择框_自动查询跳过", {10, 20, 190, 26},
+                                  text("自动查询跳过已签收和"));
+    ui.skipBox->setChecked(true);
+    ui.skipMinutesBox = place<QSpinBox>(ui.skipGroup, "编辑框_跳过分钟", {200, 19, 70, 28});
+    ui.skipMinutesBox->setRange(0, kMaxSkipMinutes);
+    ui.skipMinutesBox->setValue(kDefaultSkipMinutes);
+    ui.skipMinutesLabel =
+        place<QLabel>(ui.skipGroup, "标签_跳过分钟", {276, 20, 140, 26}, text("分钟内查过的单号"));
     ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
                                              {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
     ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -70,6 +71,12 @@ struct MainWindowUi {
     std::array<QGroupBox*, 8> settingsBoxes{};  // the numbered groups "1" to "8"
     QLabel* intervalLabel = nullptr;
     QLineEdit* intervalBox = nullptr;
+    // Whether automatic runs leave out signed parcels and those asked about a few minutes
+    // ago, and how many minutes count as a few.
+    QGroupBox* skipGroup = nullptr;
+    QCheckBox* skipBox = nullptr;
+    QSpinBox* skipMinutesBox = nullptr;
+    QLabel* skipMinutesLabel = nullptr;
     QCheckBox* autoQueryBox = nullptr;
     QCheckBox* reminderSwitch = nullptr;
     QCheckBox* edgeHideBox = nullptr;

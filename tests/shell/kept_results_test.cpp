@@ -2,6 +2,7 @@
 // their age in the status line, a run marks the rows whose last event moved on and tells
 // them in one digest, and a results file it cannot use costs a status-line note only.
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -9,11 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
 
+#include "engine/auto_run_skip.h"
 #include "results/results_store.h"
 #include "shell/main_window.h"
 #include "shell/reminder_window.h"
@@ -124,6 +127,57 @@ private slots:
         runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!rows->isChanged(1));
         QCOMPARE(window->shownRowCount(), 0);
+    }
+
+    // An automatic run leaves out the signed parcel, and with minutes set also those just
+    // asked about; their rows stay in their places, numbered as before and marked. A run
+    // started by hand asks about every number again.
+    void automaticRunCarriesSkippedRows_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QList<bool>>("carried");
+        QTest::newRow("signed only") << 0 << QList<bool>{true, false, false};
+        QTest::newRow("signed and recent") << 10 << QList<bool>{true, true, true};
+    }
+    void automaticRunCarriesSkippedRows() {
+        QFETCH(int, minutes);
+        QFETCH(QList<bool>, carried);
+        auto window = makeWindow();
+        window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(minutes);
+        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startAutomaticQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        const ResultsModel* rows = window->fullResults();
+        QVERIFY2(rows->rowCount() == 3, qPrintable(statusText(*window)));
+        const char* numbers[] = {"SIGNED1", "DELIVER1", "NOSUCH"};
+        const auto skipped = static_cast<std::size_t>(carried.count(true));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows->row(i).cells[kColumnNumber], std::string(numbers[i]));
+            QCOMPARE(rows->row(i).cells[kColumnSeq], std::to_string(i + 1));
+            QCOMPARE(rows->isCarried(i), carried[i]);
+            QCOMPARE(rows->index(i, kColumnSeq).data(Qt::ToolTipRole).isValid(), carried[i]);
+        }
+        QVERIFY2(statusText(*window).endsWith(QString::fromStdString(skippedStatusText(skipped))),
+                 qPrintable(statusText(*window)));
+
+        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!rows->isCarried(i));
+        }
+    }
+
+    // With the rule ticked off an automatic run asks about every number.
+    void skipRuleCanBeTurnedOff() {
+        auto window = makeWindow();
+        window->findChild<QCheckBox*>(QStringLiteral("选择框_自动查询跳过"))->click();
+        runQuery(*window, "SIGNED1");
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startAutomaticQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(window->fullResults()->rowCount(), 1);
+        QVERIFY(!window->fullResults()->isCarried(0));
+        QVERIFY(!statusText(*window).contains(QStringLiteral("未重新查询")));
     }
 
     // A results file that is not ours: the window starts empty with a note, and the file
