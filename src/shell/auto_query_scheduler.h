@@ -50,7 +50,8 @@ public:
     // The number of waybill numbers of the current or last run, set by the run.
     virtual int expectedRowCount() const = 0;
     virtual void setExpectedRowCount(int count) = 0;
-    virtual void startQuery() = 0;  // what the query button does
+    // The timer's run: what the query button does, less the numbers the skip rule leaves out.
+    virtual void startQuery() = 0;
 };
 
 class AutoQueryScheduler : public QObject {

@@ -11,10 +11,20 @@ FilterProxyModel::FilterProxyModel(ResultsModel* source, QObject* parent)
 
 void FilterProxyModel::setRule(FilterRule rule) {
     rule_ = std::move(rule);
+    changedOnly_ = false;
+    invalidateFilter();
+}
+
+void FilterProxyModel::showChangedOnly() {
+    rule_.reset();
+    changedOnly_ = true;
     invalidateFilter();
 }
 
 bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (changedOnly_) {
+        return source_->isChanged(sourceRow);
+    }
     return rule_ && rule_->matches(source_->row(sourceRow));
 }
 

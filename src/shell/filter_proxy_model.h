@@ -20,6 +20,9 @@ public:
 
     // Filters again from scratch with this rule; until the first rule nothing passes.
     void setRule(FilterRule rule);
+    // Lets through the rows marked new since the previous run, in place of a rule.
+    void showChangedOnly();
+    bool changedOnly() const { return changedOnly_; }
     const std::optional<FilterRule>& rule() const { return rule_; }
 
 protected:
@@ -28,6 +31,7 @@ protected:
 private:
     ResultsModel* source_;
     std::optional<FilterRule> rule_;
+    bool changedOnly_ = false;
 };
 
 }  // namespace tarnelo

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QWidget>
 #include <optional>
@@ -18,6 +19,8 @@ namespace {
 
 const QString kAutoQuery = QStringLiteral("query/autoQuery");
 const QString kInterval = QStringLiteral("query/intervalMinutes");
+const QString kAutoRunSkip = QStringLiteral("query/autoRunSkip");
+const QString kSkipMinutes = QStringLiteral("query/skipMinutes");
 const QString kReminder = QStringLiteral("query/deliveryReminder");
 const QString kEdgeHide = QStringLiteral("window/edgeAutoHide");
 const QString kLeft = QStringLiteral("window/left");
@@ -76,13 +79,17 @@ KeptSettings::KeptSettings(const QString& path, QWidget& window, KeptControls co
         return;
     }
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    for (QCheckBox* box : {controls_.autoQuery, controls_.reminder, controls_.edgeHide}) {
+    for (QCheckBox* box :
+         {controls_.autoQuery, controls_.reminder, controls_.edgeHide, controls_.autoRunSkip}) {
         if (box != nullptr) {
             connect(box, &QCheckBox::toggled, this, &KeptSettings::saveControls);
         }
     }
     if (controls_.interval != nullptr) {
         connect(controls_.interval, &QLineEdit::textChanged, this, &KeptSettings::saveControls);
+    }
+    if (controls_.skipMinutes != nullptr) {
+        connect(controls_.skipMinutes, &QSpinBox::valueChanged, this, &KeptSettings::saveControls);
     }
     connect(&appearance_, &AppearanceSettings::changed, this, &KeptSettings::saveLook);
     window.installEventFilter(this);
@@ -106,6 +113,13 @@ void KeptSettings::restoreControlsAndLook() {
     }
     setTicked(controls_.autoQuery, readBool(*settings_, kAutoQuery));
     setTicked(controls_.reminder, readBool(*settings_, kReminder));
+    setTicked(controls_.autoRunSkip, readBool(*settings_, kAutoRunSkip));
+    bool minutesRead = false;
+    const int minutes = settings_->value(kSkipMinutes).toString().trimmed().toInt(&minutesRead);
+    if (controls_.skipMinutes != nullptr && minutesRead) {
+        // The box holds a value outside 0..1440 at its nearest end.
+        controls_.skipMinutes->setValue(minutes);
+    }
     // Edge auto-hide is set without a click: its start state is applied after this.
     if (const std::optional<bool> edgeHide = readBool(*settings_, kEdgeHide);
         edgeHide && controls_.edgeHide != nullptr) {
@@ -166,6 +180,12 @@ void KeptSettings::saveControls() {
     }
     if (controls_.edgeHide != nullptr) {
         settings_->setValue(kEdgeHide, boolText(controls_.edgeHide));
+    }
+    if (controls_.autoRunSkip != nullptr) {
+        settings_->setValue(kAutoRunSkip, boolText(controls_.autoRunSkip));
+    }
+    if (controls_.skipMinutes != nullptr) {
+        settings_->setValue(kSkipMinutes, controls_.skipMinutes->value());
     }
     // An interval the box would refuse is not kept; the last good one stays.
     if (controls_.interval != nullptr && isWholeMinutes(controls_.interval->text())) {

@@ -1,9 +1,9 @@
 #pragma once
 // The settings kept between starts in an INI file of the user's configuration folder
 // (QSettings): background colour or picture, waybill text colour, 自动查询 and its
-// interval, 派件提示, 靠边自动隐藏 and the window position. A missing or damaged file, or a
-// value that does not read, means that setting's default. The waybill list file is not
-// touched by any of this.
+// interval, what automatic runs skip, 派件提示, 靠边自动隐藏 and the window position. A missing or
+// damaged file, or a value that does not read, means that setting's default. The waybill list file
+// is not touched by any of this.
 
 #include <QObject>
 #include <QPoint>
@@ -16,6 +16,7 @@
 class QCheckBox;
 class QLineEdit;
 class QSettings;
+class QSpinBox;
 class QWidget;
 
 namespace tarnelo {
@@ -27,10 +28,12 @@ QString defaultSettingsPath();
 
 // The controls whose state is kept.
 struct KeptControls {
-    QCheckBox* autoQuery = nullptr;  // 选择框_自动查询
-    QLineEdit* interval = nullptr;   // 编辑框_自动查询 (minutes)
-    QCheckBox* reminder = nullptr;   // 选择框_派件提示开关
-    QCheckBox* edgeHide = nullptr;   // 选择框_靠边自动隐藏
+    QCheckBox* autoQuery = nullptr;    // 选择框_自动查询
+    QLineEdit* interval = nullptr;     // 编辑框_自动查询 (minutes)
+    QCheckBox* reminder = nullptr;     // 选择框_派件提示开关
+    QCheckBox* edgeHide = nullptr;     // 选择框_靠边自动隐藏
+    QCheckBox* autoRunSkip = nullptr;  // 选择框_自动查询跳过
+    QSpinBox* skipMinutes = nullptr;   // 编辑框_跳过分钟
 };
 
 class KeptSettings : public QObject {

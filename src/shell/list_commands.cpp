@@ -20,6 +20,7 @@
 
 #include "results/detail_text.h"
 #include "results/filter_rule.h"
+#include "results/history_export.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
 #include "shell/balloon_tip.h"
@@ -35,7 +36,15 @@ namespace {
 const QString kMessageCaption = QStringLiteral("信息：");
 const QPoint kMenuOffset(3, 3);
 
-enum ListMenuItem : int { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport };
+enum ListMenuItem : int {
+    kCopyNumber = 0,
+    kLocate,
+    kCopyRow,
+    kCustomFilter,
+    kExport,
+    kExportHistory,
+    kListMenuItemCount
+};
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -68,12 +77,13 @@ ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFil
     attachToList(ui.filteredList);
 
     const QList<QAction*> items = ui.listMenu->actions();
-    Q_ASSERT(items.size() == 5);
+    Q_ASSERT(items.size() == kListMenuItemCount);
     connect(items[kCopyNumber], &QAction::triggered, this, &ListCommands::copyWaybillNumber);
     connect(items[kLocate], &QAction::triggered, this, &ListCommands::locateWaybillNumber);
     connect(items[kCopyRow], &QAction::triggered, this, &ListCommands::copyWholeRow);
     connect(items[kCustomFilter], &QAction::triggered, this, &ListCommands::openCustomFilter);
     connect(items[kExport], &QAction::triggered, this, &ListCommands::exportResults);
+    connect(items[kExportHistory], &QAction::triggered, this, &ListCommands::exportHistory);
 
     connect(ui.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
     ui.searchBox->installEventFilter(this);
@@ -129,6 +139,7 @@ void ListCommands::copyWholeRow() {
 
 void ListCommands::setExportAvailable(bool available) {
     window_.ui().listMenu->actions().at(kExport)->setEnabled(available);
+    window_.ui().listMenu->actions().at(kExportHistory)->setEnabled(available);
 }
 
 void ListCommands::locateWaybillNumber() {
@@ -202,16 +213,39 @@ void ListCommands::exportResults() {
         rows.push_back(std::move(cells));
     }
 
+    writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
+        return exportWorkbook(file, rows, progress);
+    });
+}
+
+void ListCommands::exportHistory() {
+    if (window_.isQueryRunning()) {
+        return;
+    }
+    const int rowCount = window_.shownRowCount();
+    std::vector<ResultRow> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int position = 0; position < rowCount; ++position) {
+        rows.push_back(window_.shownRow(position));
+    }
+    writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
+        return exportHistoryWorkbook(file, rows, progress);
+    });
+}
+
+void ListCommands::writeExport(
+    const std::function<ExportOutcome(const std::filesystem::path& file,
+                                      const ExportProgress& progress)>& write) {
     const QString path = chooseExportFile_(&window_);
     if (path.isEmpty()) {
         return;
     }
 
     QProgressBar* bar = window_.ui().exportProgress;
-    bar->setRange(0, std::max(rowCount, 1));
     bar->setValue(0);
     int shownPercent = -1;
     const auto progress = [bar, &shownPercent](std::size_t done, std::size_t total) {
+        bar->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
         bar->setValue(static_cast<int>(done));
         bar->setVisible(true);
         // The export runs on the window thread; redraw the bar now and then so it moves.
@@ -221,8 +255,7 @@ void ListCommands::exportResults() {
             bar->repaint();
         }
     };
-    const ExportOutcome outcome =
-        exportWorkbook(QFile::encodeName(path).toStdString(), rows, progress);
+    const ExportOutcome outcome = write(QFile::encodeName(path).toStdString(), progress);
 
     const QString message = fromUtf8(outcome.message);
     if (outcome.status == ExportStatus::Ok) {

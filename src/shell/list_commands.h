@@ -7,9 +7,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "results/xls_export.h"
 #include "shell/filter_window.h"
 
 class QPoint;
@@ -38,6 +40,8 @@ public:
     void copyWholeRow();
     void openCustomFilter();
     void exportResults();
+    // One sheet row per tracking event of the shown rows; the same dialog and messages.
+    void exportHistory();
     void findWaybillNumber();
     // Focuses the waybill box and selects the first occurrence of `text` there, scrolled
     // into view; the caret goes to the end when it does not occur.
@@ -60,6 +64,9 @@ private:
     ResultRow selectedRow() const;
     // One text per selected row of the shown list, in list order, joined by line ends.
     QString selectedRowsText(std::string (*rowText)(const ResultRow&)) const;
+    // Asks for the file and writes it with `write`, showing its progress and outcome.
+    void writeExport(const std::function<ExportOutcome(const std::filesystem::path& file,
+                                                       const ExportProgress& progress)>& write);
     void endExport();
 
     MainWindow& window_;

@@ -10,6 +10,7 @@
 #include "shell/main_window.h"
 #include "shell/message_sink.h"
 #include "shell/qt_translations.h"
+#include "shell/results_keeper.h"
 #include "shell/waybill_list_file.h"
 
 int main(int argc, char* argv[]) {
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     services.messages = &messages;
     services.waybillListPath = tarnelo::defaultWaybillListPath();
     services.settingsPath = tarnelo::defaultSettingsPath();
+    services.resultsPath = tarnelo::defaultResultsPath();
 
     auto* window = new tarnelo::MainWindow(std::move(services));
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -13,13 +13,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTreeView>
 
+#include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
 #include "results/filter_rule.h"
+#include "results/results_store.h"
+#include "results/row_changes.h"
 #include "results/row_texts.h"
 #include "shell/appearance_settings.h"
 #include "shell/artwork.h"
@@ -35,6 +39,7 @@
 #include "shell/readable_rows.h"
 #include "shell/reminder_window.h"
 #include "shell/results_delegate.h"
+#include "shell/results_keeper.h"
 #include "shell/results_model.h"
 #include "shell/run_status_text.h"
 #include "shell/skin_engine.h"
@@ -115,7 +120,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             &QLabel::setText);
     keptSettings_ = std::make_unique<KeptSettings>(
         services_.settingsPath, *this,
-        KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox},
+        KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox,
+                     ui_.skipBox, ui_.skipMinutesBox},
         *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
     new WindowStretch(*this,
                       StretchingControls{ui_.frame, ui_.pages, ui_.fullList, ui_.filteredList,
@@ -128,6 +134,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                 services_.messages->information(this, QStringLiteral("无法读取图片：") + fileName,
                                                 QStringLiteral("信息："));
             });
+    resultsKeeper_ = std::make_unique<ResultsKeeper>(services_.resultsPath);
     connectControls();
     automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
     listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
@@ -157,11 +164,13 @@ void MainWindow::connectControls() {
         }
     });
     connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this, &MainWindow::showAllRows);
-    for (int filter = kShowSignedRecord; filter < kQuickFilterCount; ++filter) {
+    for (int filter = kShowSignedRecord; filter < kQuickFilterButtonCount; ++filter) {
         const auto button = static_cast<QuickFilterButton>(filter);
         connect(ui_.quickFilters[static_cast<size_t>(filter)], &QRadioButton::clicked, this,
                 [this, button] { buildFilteredList(*quickFilterRule(button)); });
     }
+    connect(ui_.quickFilters[kShowChanged], &QRadioButton::clicked, this,
+            &MainWindow::showChangedRows);
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingWaybillText_) {
@@ -175,6 +184,7 @@ void MainWindow::connectControls() {
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
     connect(runner_, &QueryRunner::carrierListFailed, this, [this] { carrierListFailed_ = true; });
 
+    connect(ui_.skipBox, &QAbstractButton::toggled, ui_.skipMinutesBox, &QWidget::setEnabled);
     connect(ui_.reminderSwitch, &QAbstractButton::toggled, reminder_.get(),
             &ReminderWindow::switchChanged);
 }
@@ -193,6 +203,7 @@ void MainWindow::startUp() {
 
     QString fileMessage;
     setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
+    showKeptResults();
     if (!fileMessage.isEmpty()) {
         ui_.statusLabel->setText(fileMessage);
     }
@@ -261,10 +272,17 @@ void MainWindow::setRunControls(bool running) {
     listCommands_->setExportAvailable(!running);
 }
 
+void MainWindow::startAutomaticQuery() {
+    automaticRun_ = true;
+    startQuery();
+    automaticRun_ = false;
+}
+
 void MainWindow::startQuery() {
     if (runner_->isRunning()) {
         return;
     }
+    const bool automatic = std::exchange(automaticRun_, false);
     animation_->start();
     showListForFilter();
     if (!quickFilterSelected()) {
@@ -283,15 +301,54 @@ void MainWindow::startQuery() {
 
     waybillSaver_->saveNow();
     reminder_->clearReminders();
-    fullResults_->clear();
     const QString numbers = toFileLineBreaks(waybillText());
+    runCarried_.clear();
+    runPosition_ = 0;
+    runSkipped_ = 0;
+    const QString toQuery = automatic ? planAutomaticRun(numbers) : numbers;
+    fullResults_->clear();
+    rowAnsweredAt_.clear();
+    rowCarried_.clear();
     expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
     runNumberCount_ = expectedRowCount_;
     stopRequested_ = false;
     pendingRows_.clear();
     pendingStatus_.clear();
     tray_->setBlinking(true);
-    runner_->start(numbers);
+    runner_->start(toQuery);
+}
+
+QString MainWindow::planAutomaticRun(const QString& numbers) {
+    if (!ui_.skipBox->isChecked()) {
+        return numbers;
+    }
+    const std::vector<std::string> list = splitWaybillNumbers(numbers.toStdString());
+    AutoRunPlan plan =
+        planAutoRun(list, previousResults_, WallClock::now(),
+                    AutoRunSkipSetting{true, clampSkipMinutes(ui_.skipMinutesBox->value())});
+    if (plan.skippedCount == 0) {
+        return numbers;
+    }
+    // The run asks about the rest only; the carried rows are put back in their places
+    // as the answers around them arrive.
+    QStringList toQuery;
+    for (size_t position : plan.positionsToQuery()) {
+        toQuery << QString::fromStdString(list[position]);
+    }
+    runSkipped_ = plan.skippedCount;
+    runCarried_ = std::move(plan.carried);
+    return toQuery.join(QStringLiteral("\r\n"));
+}
+
+void MainWindow::addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into) {
+    while (runPosition_ < runCarried_.size() && runPosition_ < position &&
+           runCarried_[runPosition_].has_value()) {
+        const QueriedRow& carried = *runCarried_[runPosition_];
+        into.push_back(carried.row);
+        rowAnsweredAt_.push_back(carried.queriedAt);
+        rowCarried_.push_back(true);
+        ++runPosition_;
+    }
 }
 
 void MainWindow::stopQuery() {
@@ -334,7 +391,21 @@ void MainWindow::addPendingRows() {
     if (!pendingStatus_.isEmpty()) {
         ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }
-    std::vector<ResultRow> rows = std::exchange(pendingRows_, {});
+    std::vector<ResultRow> answered = std::exchange(pendingRows_, {});
+    std::vector<ResultRow> rows;
+    rows.reserve(answered.size());
+    const auto now = WallClock::now();
+    for (ResultRow& row : answered) {
+        addCarriedRowsUpTo(runCarried_.size(), rows);
+        if (!runCarried_.empty()) {
+            // Numbered by its place in the whole list, not among the numbers asked.
+            row.cells[kColumnSeq] = std::to_string(runPosition_ + 1);
+        }
+        rows.push_back(std::move(row));
+        rowAnsweredAt_.push_back(now);
+        rowCarried_.push_back(false);
+        ++runPosition_;
+    }
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
             reminder_->addReminder(QString::fromStdString(reminder));
@@ -348,11 +419,20 @@ void MainWindow::onRunEnded(int numberCount) {
     pendingStatus_.clear();
     const bool stopped = stopRequested_;
     stopRequested_ = false;
+    if (!stopped && !runCarried_.empty()) {
+        std::vector<ResultRow> rest;
+        addCarriedRowsUpTo(runCarried_.size(), rest);
+        fullResults_->appendRows(std::move(rest));
+    }
+    fullResults_->setCarriedRows(rowCarried_);
     if (stopped) {
         // The scheduler waits for one row per number of the run: a stopped run has as
         // many as it finished.
         expectedRowCount_ = fullResults_->rowCount();
     }
+    const std::vector<bool> changed = markChangedRows(previousResults_, fullResults_->rows());
+    fullResults_->setChangedRows(changed);
+    keepRunResults();
     setRunControls(false);
     animation_->stop();
     automation_->scheduler().runEnded();
@@ -368,13 +448,76 @@ void MainWindow::onRunEnded(int numberCount) {
             std::count_if(rows.begin(), rows.end(),
                           [](const ResultRow& row) { return !row.networkError.empty(); });
         ui_.statusLabel->setText(
-            finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_));
+            finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_) +
+            QString::fromStdString(skippedStatusText(runSkipped_)));
     }
+    tellChanges(changed);
     emit queryFinished(numberCount);
+}
+
+void MainWindow::showKeptResults() {
+    const auto now = WallClock::now();
+    ResultsLoad load = resultsKeeper_->load(now);
+    if (load.status != ResultsLoadStatus::Ok) {
+        const std::string note = resultsLoadNote(load);
+        if (!note.empty()) {
+            ui_.statusLabel->setText(QString::fromStdString(note));
+        }
+        return;
+    }
+    previousResults_ = std::move(load.results.rows);
+    std::vector<ResultRow> rows;
+    rows.reserve(previousResults_.size());
+    rowAnsweredAt_.clear();
+    rowCarried_.clear();
+    for (const QueriedRow& kept : previousResults_) {
+        rows.push_back(kept.row);
+        rowAnsweredAt_.push_back(kept.queriedAt);
+        rowCarried_.push_back(kept.carriedOver);
+    }
+    fullResults_->appendRows(std::move(rows));
+    fullResults_->setCarriedRows(rowCarried_);
+    ui_.statusLabel->setText(QString::fromStdString(lastRunStatusText(
+        toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
+}
+
+void MainWindow::keepRunResults() {
+    // What this run showed is what the next one is compared with, and what the next start
+    // shows.
+    const auto& rows = fullResults_->rows();
+    std::vector<QueriedRow> kept;
+    kept.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        kept.push_back({rows[i], i < rowAnsweredAt_.size() ? rowAnsweredAt_[i] : WallClock::now(),
+                        fullResults_->isCarried(static_cast<int>(i))});
+    }
+    previousResults_ = kept;
+    resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});
+}
+
+void MainWindow::tellChanges(const std::vector<bool>& changed) {
+    // One word for the whole run; the rows' own reminders came as they arrived.
+    const std::string digest = changeDigestText(fullResults_->rows(), changed);
+    if (digest.empty()) {
+        return;
+    }
+    const QString text = QString::fromStdString(digest);
+    if (tray_->install() && tray_->showTrayBalloon(kTrayNoticeTitle, text)) {
+        return;
+    }
+    reminder_->addReminder(text);
 }
 
 void MainWindow::buildFilteredList(const FilterRule& rule) {
     filteredResults_->setRule(rule);
+    ui_.filteredList->setGeometry(ui_.fullList->geometry());
+    ui_.fullList->hide();
+    ui_.filteredList->show();
+    ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+}
+
+void MainWindow::showChangedRows() {
+    filteredResults_->showChangedOnly();
     ui_.filteredList->setGeometry(ui_.fullList->geometry());
     ui_.fullList->hide();
     ui_.filteredList->show();

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/queried_row.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "shell/edge_auto_hide.h"
@@ -38,6 +39,7 @@ class ResultsModel;
 class FilterProxyModel;
 class KeptSettings;
 class ListCommands;
+class ResultsKeeper;
 struct FilterRule;
 
 struct MainWindowServices {
@@ -59,6 +61,9 @@ struct MainWindowServices {
     // The INI file the settings are kept in between starts (defaultSettingsPath() in the
     // program); empty keeps nothing.
     QString settingsPath = {};
+    // The file the rows of the last run are kept in between starts (defaultResultsPath()
+    // in the program); empty keeps nothing.
+    QString resultsPath = {};
 };
 
 class MainWindow : public QWidget {
@@ -101,6 +106,9 @@ public:
     // Shows the rows of the full list that pass the rule in place of the full list, with
     // their count in the status line. The quick-filter buttons are left as they are.
     void buildFilteredList(const FilterRule& rule);
+    // Shows the rows marked new since the previous run in place of the full list, with
+    // their count in the status line.
+    void showChangedRows();
     // Shows the full list again with its count.
     void showAllRows();
 
@@ -122,6 +130,10 @@ public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
     // in progress.
     void startQuery();
+    // The scheduler's run: as startQuery, but numbers signed for or answered a few minutes
+    // ago (the setting on the settings page) are not asked again; their previous rows are
+    // shown in their places, marked as carried over.
+    void startAutomaticQuery();
     // Ends the run in progress after the request in flight; its finished rows stay.
     void stopQuery();
 
@@ -147,6 +159,11 @@ private:
     void addPendingRows();
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
+    void showKeptResults();
+    QString planAutomaticRun(const QString& numbers);
+    void addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into);
+    void keepRunResults();
+    void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
 
     MainWindowServices services_;
@@ -162,6 +179,19 @@ private:
     std::unique_ptr<TrayController> tray_;
     std::unique_ptr<AppearanceSettings> appearance_;
     std::unique_ptr<KeptSettings> keptSettings_;
+    std::unique_ptr<ResultsKeeper> resultsKeeper_;
+    // The rows of the previous run (or of the results file at start), what a run's rows
+    // are compared with; and when each row of the full list was answered.
+    std::vector<QueriedRow> previousResults_;
+    std::vector<WallClock::time_point> rowAnsweredAt_;
+    // The run in progress is the scheduler's, and what it carries over: one entry per
+    // number of the list (set where the previous row stands in), the next place to fill,
+    // and which rows of the full list were carried over.
+    bool automaticRun_ = false;
+    std::vector<std::optional<QueriedRow>> runCarried_;
+    size_t runPosition_ = 0;
+    size_t runSkipped_ = 0;
+    std::vector<bool> rowCarried_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <type_traits>
 
+#include "engine/auto_run_skip.h"
 #include "shell/clickable_label.h"
 #include "shell/results_tree_view.h"
 #include "shell/waybill_input.h"
@@ -117,9 +119,10 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     constexpr std::array<Radio, kQuickFilterCount> radios = {{
         {"单选框_显示全部", "显示全部", 136, 96},
         {"单选框_显示已签收", "只显示已签收", 288, 96},
-        {"单选框_显示签收", "只显示签收", 456, 96},
-        {"单选框_显示派件", "只显示派件中", 622, 96},
-        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 738, 190},
+        {"单选框_显示签收", "只显示签收", 400, 96},
+        {"单选框_显示派件", "只显示派件中", 512, 96},
+        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 628, 190},
+        {"单选框_显示新进展", "只显示有新进展", 832, 120},
     }};
     for (size_t i = 0; i < radios.size(); ++i) {
         ui.quickFilters[i] =
@@ -180,6 +183,16 @@ void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
     ui.edgeHideBox = place<QCheckBox>(ui.settingsBoxes[3], "选择框_靠边自动隐藏", {10, 20, 220, 26},
                                       text("靠边自动隐藏"));
     ui.edgeHideBox->setChecked(true);
+    ui.skipGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_自动查询跳过", {11, 494, 420, 55}, text("9"));
+    ui.skipBox = place<QCheckBox>(ui.skipGroup, "选择框_自动查询跳过", {10, 20, 190, 26},
+                                  text("自动查询跳过已签收和"));
+    ui.skipBox->setChecked(true);
+    ui.skipMinutesBox = place<QSpinBox>(ui.skipGroup, "编辑框_跳过分钟", {200, 19, 70, 28});
+    ui.skipMinutesBox->setRange(0, kMaxSkipMinutes);
+    ui.skipMinutesBox->setValue(kDefaultSkipMinutes);
+    ui.skipMinutesLabel =
+        place<QLabel>(ui.skipGroup, "标签_跳过分钟", {276, 20, 140, 26}, text("分钟内查过的单号"));
     ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
                                              {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
     ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",
@@ -256,9 +269,9 @@ void MainWindowUi::setupUi(QWidget* window) {
     edgeHideTimer = component(window, "时钟4");
     edgeHideTimer->setInterval(100);
     trayMenu = menu(window, "菜单", {"打开主面板", nullptr, "退出"});
-    listMenu = menu(
-        window, "超级列表框菜单",
-        {"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选", "&V  导出数据"});
+    listMenu = menu(window, "超级列表框菜单",
+                    {"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选",
+                     "&V  导出数据", "&H  导出全部走件流程"});
 }
 
 }  // namespace tarnelo

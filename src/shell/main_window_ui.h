@@ -8,6 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -24,13 +25,15 @@ namespace tarnelo {
 
 class ClickableLabel;
 
-// The five quick-filter radio buttons, left to right.
+// The quick-filter radio buttons, left to right: the five rules of the core, then the
+// window's own filter on the marks of the last run.
 enum QuickFilter : int {
     kShowAll = 0,
     kShowSignedRecord,  // 只显示已签收
     kShowSignRecord,    // 只显示签收
     kShowDelivering,    // 只显示派件中
     kShowUnsigned,      // 只显示所有未签收（催单专用）
+    kShowChanged,       // 只显示有新进展
     kQuickFilterCount
 };
 
@@ -68,6 +71,12 @@ struct MainWindowUi {
     std::array<QGroupBox*, 8> settingsBoxes{};  // the numbered groups "1" to "8"
     QLabel* intervalLabel = nullptr;
     QLineEdit* intervalBox = nullptr;
+    // Whether automatic runs leave out signed parcels and those asked about a few minutes
+    // ago, and how many minutes count as a few.
+    QGroupBox* skipGroup = nullptr;
+    QCheckBox* skipBox = nullptr;
+    QSpinBox* skipMinutesBox = nullptr;
+    QLabel* skipMinutesLabel = nullptr;
     QCheckBox* autoQueryBox = nullptr;
     QCheckBox* reminderSwitch = nullptr;
     QCheckBox* edgeHideBox = nullptr;

@@ -1,7 +1,9 @@
 #include "shell/results_model.h"
 
 #include <QColor>
+#include <QFont>
 #include <iterator>
+#include <utility>
 
 namespace tarnelo {
 
@@ -23,10 +25,29 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     const auto column = static_cast<size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
+            if (column == kColumnSeq && isChanged(index.row())) {
+                return QString::fromUtf8(kChangedRowMarker) +
+                       QString::fromStdString(r.cells[column]);
+            }
             return QString::fromStdString(r.cells[column]);
         case Qt::ForegroundRole:
+            if (column == kColumnSeq && isCarried(index.row())) {
+                return QColor(Qt::gray);
+            }
             if (const auto& colour = r.colours[column]) {
                 return QColor(QRgb(*colour));
+            }
+            return {};
+        case Qt::FontRole:
+            if (isChanged(index.row())) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
+        case Qt::ToolTipRole:
+            if (isCarried(index.row())) {
+                return QString::fromUtf8(kCarriedRowTip);
             }
             return {};
         default:
@@ -66,7 +87,35 @@ void ResultsModel::clear() {
     }
     beginResetModel();
     rows_.clear();
+    changed_.clear();
+    carried_.clear();
     endResetModel();
+}
+
+void ResultsModel::setChangedRows(std::vector<bool> changed) {
+    changed_ = std::move(changed);
+    marksChanged();
+}
+
+void ResultsModel::setCarriedRows(std::vector<bool> carried) {
+    carried_ = std::move(carried);
+    marksChanged();
+}
+
+bool ResultsModel::isChanged(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < changed_.size() &&
+           changed_[static_cast<size_t>(index)];
+}
+
+bool ResultsModel::isCarried(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < carried_.size() &&
+           carried_[static_cast<size_t>(index)];
+}
+
+void ResultsModel::marksChanged() {
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+    }
 }
 
 }  // namespace tarnelo

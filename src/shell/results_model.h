@@ -1,6 +1,9 @@
 #pragma once
 // The rows of one results list (超级列表框1 or 超级列表框2): seven text columns, and per
 // cell the text colour the row state tests chose. Rows are only appended or all cleared.
+// Rows can be marked as new since the previous run (bold, with a marker before the 序号)
+// and as carried over without being re-queried (greyed 序号 and a tooltip); the marks are
+// shown only: the rows' own cells, which exports and copies use, stay as they are.
 
 #include <QAbstractTableModel>
 #include <array>
@@ -26,13 +29,27 @@ public:
     // Appends the rows in one insertion, so the views lay out and repaint once for all.
     void appendRows(std::vector<ResultRow> rows);
     void clear();
+    // One flag per row in order; missing flags count as false.
+    void setChangedRows(std::vector<bool> changed);
+    void setCarriedRows(std::vector<bool> carried);
+    bool isChanged(int index) const;
+    bool isCarried(int index) const;
     const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     const ResultRow& rowFromIndex(const QModelIndex& index) const { return row(index.row()); }
     const std::vector<ResultRow>& rows() const { return rows_; }
 
 private:
+    void marksChanged();
+
     std::vector<ResultRow> rows_;
+    std::vector<bool> changed_;
+    std::vector<bool> carried_;
 };
+
+// Put before the 序号 of a row that is new since the previous run.
+inline constexpr const char* kChangedRowMarker = "●";
+// The tooltip of a row carried over from an earlier run.
+inline constexpr const char* kCarriedRowTip = "未重新查询（已签收或刚查过），显示的是上次的结果";
 
 // Initial pixel widths of the seven columns, in column order.
 inline constexpr std::array<int, kColumnCount> kViewColumnWidths = {47, 150, 150, 100, 350, 90, 70};

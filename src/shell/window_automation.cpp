@@ -134,7 +134,7 @@ void WindowAutomation::setExpectedRowCount(int count) {
 }
 
 void WindowAutomation::startQuery() {
-    window_.startQuery();
+    window_.startAutomaticQuery();
 }
 
 }  // namespace tarnelo

@@ -83,15 +83,16 @@ private slots:
     }
     void cleanup() { window_.reset(); }
 
-    void listMenuHasItsFiveItems() {
+    void listMenuHasItsSixItems() {
         QStringList captions;
         for (const QAction* action : window_->ui().listMenu->actions()) {
             captions << action->text();
         }
-        QCOMPARE(captions,
-                 (QStringList{QStringLiteral("&C  复制运单号"), QStringLiteral("&Z  运单号定位"),
-                              QStringLiteral("&X  复制整行"), QStringLiteral("&B  自定义筛选"),
-                              QStringLiteral("&V  导出数据")}));
+        QCOMPARE(
+            captions,
+            (QStringList{QStringLiteral("&C  复制运单号"), QStringLiteral("&Z  运单号定位"),
+                         QStringLiteral("&X  复制整行"), QStringLiteral("&B  自定义筛选"),
+                         QStringLiteral("&V  导出数据"), QStringLiteral("&H  导出全部走件流程")}));
     }
 
     // Both lists open the menu 3 pixels right of and below the pointer.
@@ -321,6 +322,34 @@ private slots:
         QCOMPARE(cells[1][1][QStringLiteral("text")].toString(), QStringLiteral("YT0123456789"));
     }
 
+    // The history export: one sheet row per event of the shown rows, and the same
+    // messages as the list export, failures included.
+    void historyExportWritesOneRowPerEvent() {
+        clickRadio("单选框_显示已签收");
+        exportPath_ = dir_.filePath(QStringLiteral("没有这个文件夹/流程.xls"));
+        trigger(kExportHistory);
+        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！"));
+
+        exportPath_ = dir_.filePath(QStringLiteral("流程.xls"));
+        trigger(kExportHistory);
+        QCOMPARE(lastMessage(), QStringLiteral("information:信息：恭喜您，导出成功！"));
+        QVERIFY(window_->ui().exportProgress->isHidden());
+        const QJsonObject book = readWorkbook(exportPath_);
+        if (book.isEmpty()) {
+            QSKIP("python3-xlrd is not installed");
+        }
+        const QJsonArray cells =
+            book[QStringLiteral("sheets")][0][QStringLiteral("cells")].toArray();
+        QCOMPARE(cells.size(), 4);  // the title row and the signed parcel's three events
+        const QStringList first = {"100305261799", "阿尔法快递", "2026-12-01 08:00:00",
+                                   "【甲地】已揽收", "已签收"};
+        for (int column = 0; column < first.size(); ++column) {
+            QCOMPARE(cells[1][column][QStringLiteral("text")].toString(), first[column]);
+        }
+        QCOMPARE(cells[3][3][QStringLiteral("text")].toString(),
+                 QStringLiteral("【乙地】快件已签收"));
+    }
+
     void exportFailuresAreReported() {
         // Cancelled: nothing happens.
         trigger(kExport);
@@ -345,7 +374,7 @@ private slots:
     }
 
 private:
-    enum Item { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport };
+    enum Item { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport, kExportHistory };
 
     void trigger(Item item) { window_->ui().listMenu->actions().at(item)->trigger(); }
 

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 #include "shell/main_window.h"
@@ -104,20 +106,26 @@ private slots:
             {"单选框_显示签收",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {456, 11, 96, 18},
+             {400, 11, 96, 18},
              "只显示签收",
              true},
             {"单选框_显示派件",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {622, 11, 96, 18},
+             {512, 11, 96, 18},
              "只显示派件中",
              true},
             {"单选框_显示未签收",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {738, 11, 190, 18},
+             {628, 11, 190, 18},
              "只显示所有未签收（催单专用）",
+             true},
+            {"单选框_显示新进展",
+             "QRadioButton",
+             "分组框_快捷筛选设置",
+             {832, 11, 120, 18},
+             "只显示有新进展",
              true},
             {"超级列表框1", "tarnelo::ResultsTreeView", "page0", {230, 58, 983, 551}, "", true},
             {"超级列表框2", "tarnelo::ResultsTreeView", "page0", {1168, 80, 983, 551}, "", false},
@@ -256,6 +264,25 @@ private slots:
     }
 
     // The version labels keep their design sizes wherever they stand.
+    // The six quick filters share one line: each caption ends before the next radio starts
+    // and the last one inside the frame.
+    void quickFiltersFitTheirLine() {
+        auto* group = window_->findChild<QGroupBox*>(QStringLiteral("分组框_快捷筛选设置"));
+        QList<QRadioButton*> radios = group->findChildren<QRadioButton*>();
+        QCOMPARE(radios.size(), 6);
+        std::sort(radios.begin(), radios.end(),
+                  [](const QRadioButton* a, const QRadioButton* b) { return a->x() < b->x(); });
+        for (qsizetype i = 0; i < radios.size(); ++i) {
+            const QRadioButton* radio = radios[i];
+            const int end = radio->x() + radio->sizeHint().width();
+            const int limit = i + 1 < radios.size() ? radios[i + 1]->x() : group->width();
+            QVERIFY2(end <= limit, qPrintable(QStringLiteral("%1 ends at %2, next at %3")
+                                                  .arg(radio->text())
+                                                  .arg(end)
+                                                  .arg(limit)));
+        }
+    }
+
     void versionLabelsHaveTheirSizes() {
         const std::pair<const char*, QSize> sizes[] = {{"透明标签2", {80, 24}},
                                                        {"透明标签3", {99, 29}},
@@ -329,8 +356,9 @@ private slots:
         for (QAction* action : list->actions()) {
             listItems << action->text();
         }
-        QCOMPARE(listItems, QStringList({"&C  复制运单号", "&Z  运单号定位", "&X  复制整行",
-                                         "&B  自定义筛选", "&V  导出数据"}));
+        QCOMPARE(listItems,
+                 QStringList({"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选",
+                              "&V  导出数据", "&H  导出全部走件流程"}));
     }
 
     // The reminder window's own controls.

@@ -1,0 +1,39 @@
+#pragma once
+// Keeps the rows of the last run between starts of the program: reads the results file
+// once at start and writes it at the end of every run. Writing happens on a thread of its
+// own so that a long list never holds up the window; writes are done one after another in
+// the order asked, and the last one reaches the disk before the keeper goes away.
+
+#include <QString>
+#include <QThreadPool>
+
+#include "results/results_store.h"
+
+namespace tarnelo {
+
+// The results file in the user's data folder.
+QString defaultResultsPath();
+
+class ResultsKeeper {
+public:
+    // An empty path keeps nothing: load finds no file and save writes none.
+    explicit ResultsKeeper(QString path);
+    ~ResultsKeeper();
+    ResultsKeeper(const ResultsKeeper&) = delete;
+    ResultsKeeper& operator=(const ResultsKeeper&) = delete;
+
+    bool keepsResults() const { return !path_.isEmpty(); }
+    const QString& path() const { return path_; }
+
+    ResultsLoad load(WallClock::time_point now) const;
+    // Writes in the background; a failed write leaves the previous file as it was.
+    void save(SavedResults results);
+    // Waits for the writes asked for so far.
+    void finish();
+
+private:
+    QString path_;
+    QThreadPool writer_;
+};
+
+}  // namespace tarnelo

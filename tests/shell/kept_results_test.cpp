@@ -1,0 +1,259 @@
+// The window keeps the rows of its last run: they are there again after a restart with
+// their age in the status line, a run marks the rows whose last event moved on and tells
+// them in one digest, and a results file it cannot use costs a status-line note only.
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "engine/auto_run_skip.h"
+#include "results/results_store.h"
+#include "shell/main_window.h"
+#include "shell/reminder_window.h"
+#include "shell/results_model.h"
+#include "shell_test_support.h"
+
+using namespace tarnelo;
+
+namespace {
+
+const char* kScenario = R"({
+  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
+  "demo": false,
+  "numbers": {
+    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
+      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
+    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
+  }
+})";
+
+const QString kDigest = QStringLiteral("1个快递有新进展：1个派件中");
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+}  // namespace
+
+class KeptResultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        const QString scenario = dir_.filePath(QStringLiteral("scenario.json"));
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kScenario);
+        file.close();
+        sim_ = std::make_unique<testing::SimServer>(
+            QStringList{QStringLiteral("--scenario"), scenario});
+        QVERIFY2(sim_->running(), "tracking-sim did not start");
+    }
+    void cleanupTestCase() { sim_.reset(); }
+    void init() {
+        QFile::remove(resultsPath());
+        messages_ = testing::RecordingMessageSink();
+    }
+
+    // A run's rows come back at the next start, before any query, with the age and count.
+    void rowsSurviveARestart() {
+        auto window = makeWindow();
+        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        window.reset();  // the save reaches the disk before the window is gone
+        QVERIFY(QFile::exists(resultsPath()));
+
+        window = makeWindow();
+        const ResultsModel* rows = window->fullResults();
+        QCOMPARE(rows->rowCount(), 3);
+        QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
+        QCOMPARE(rows->row(2).cells[kColumnNumber], std::string("NOSUCH"));
+        QVERIFY(rows->row(0).colours[kColumnRemark].has_value());
+        QVERIFY(!rows->row(1).history.empty());
+        const QString status = statusText(*window);
+        QVERIFY2(status.startsWith(QStringLiteral("上次查询：")) &&
+                     status.endsWith(QStringLiteral("，共3个快递单号")),
+                 qPrintable(status));
+    }
+
+    // Against an earlier list where DELIVER1 showed an older event: only that row is new,
+    // bold with the marker on screen but not in its cells, and the digest goes to the
+    // reminder window when there is no tray, to a balloon when there is.
+    void newEventsAreMarkedAndToldOnce_data() {
+        QTest::addColumn<bool>("withTray");
+        QTest::newRow("reminder window") << false;
+        QTest::newRow("tray balloon") << true;
+    }
+    void newEventsAreMarkedAndToldOnce() {
+        QFETCH(bool, withTray);
+        auto window = makeWindow();
+        runQuery(*window, "SIGNED1\nDELIVER1");
+        window.reset();
+        ageDeliveringRow();
+
+        int balloons = 0;
+        window = makeWindow(withTray ? &balloons : nullptr);
+        runQuery(*window, "SIGNED1\nDELIVER1");
+        const ResultsModel* rows = window->fullResults();
+        QVERIFY(!rows->isChanged(0));
+        QVERIFY(rows->isChanged(1));
+        const QModelIndex seq = rows->index(1, kColumnSeq);
+        QCOMPARE(seq.data().toString(), QStringLiteral("●2"));
+        QCOMPARE(rows->row(1).cells[kColumnSeq], std::string("2"));
+        QVERIFY(seq.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!rows->index(0, kColumnSeq).data(Qt::FontRole).isValid());
+        const bool inReminders = window->reminderWindow()->reminderText().contains(kDigest);
+        QCOMPARE(inReminders, !withTray);
+        QCOMPARE(balloons, withTray ? 1 : 0);
+
+        // The sixth quick filter shows just the new row, and keeps doing so after a run.
+        window->findChild<QRadioButton*>(QStringLiteral("单选框_显示新进展"))->click();
+        QCOMPARE(window->shownRowCount(), 1);
+        QCOMPARE(window->shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
+
+        // The same answers once more: nothing new any more.
+        runQuery(*window, "SIGNED1\nDELIVER1");
+        QVERIFY(!rows->isChanged(1));
+        QCOMPARE(window->shownRowCount(), 0);
+    }
+
+    // An automatic run leaves out the signed parcel, and with minutes set also those just
+    // asked about; their rows stay in their places, numbered as before and marked. A run
+    // started by hand asks about every number again.
+    void automaticRunCarriesSkippedRows_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QList<bool>>("carried");
+        QTest::newRow("signed only") << 0 << QList<bool>{true, false, false};
+        QTest::newRow("signed and recent") << 10 << QList<bool>{true, true, true};
+    }
+    void automaticRunCarriesSkippedRows() {
+        QFETCH(int, minutes);
+        QFETCH(QList<bool>, carried);
+        auto window = makeWindow();
+        window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(minutes);
+        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startAutomaticQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        const ResultsModel* rows = window->fullResults();
+        QVERIFY2(rows->rowCount() == 3, qPrintable(statusText(*window)));
+        const char* numbers[] = {"SIGNED1", "DELIVER1", "NOSUCH"};
+        const auto skipped = static_cast<std::size_t>(carried.count(true));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(rows->row(i).cells[kColumnNumber], std::string(numbers[i]));
+            QCOMPARE(rows->row(i).cells[kColumnSeq], std::to_string(i + 1));
+            QCOMPARE(rows->isCarried(i), carried[i]);
+            QCOMPARE(rows->index(i, kColumnSeq).data(Qt::ToolTipRole).isValid(), carried[i]);
+        }
+        QVERIFY2(statusText(*window).endsWith(QString::fromStdString(skippedStatusText(skipped))),
+                 qPrintable(statusText(*window)));
+
+        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!rows->isCarried(i));
+        }
+    }
+
+    // With the rule ticked off an automatic run asks about every number.
+    void skipRuleCanBeTurnedOff() {
+        auto window = makeWindow();
+        window->findChild<QCheckBox*>(QStringLiteral("选择框_自动查询跳过"))->click();
+        runQuery(*window, "SIGNED1");
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startAutomaticQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QCOMPARE(window->fullResults()->rowCount(), 1);
+        QVERIFY(!window->fullResults()->isCarried(0));
+        QVERIFY(!statusText(*window).contains(QStringLiteral("未重新查询")));
+    }
+
+    // A results file that is not ours: the window starts empty with a note, and the file
+    // is moved aside rather than overwritten by the next run.
+    void foreignFileIsSetAside() {
+        QFile file(resultsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"not\": \"ours\"}");
+        file.close();
+
+        auto window = makeWindow();
+        QCOMPARE(window->fullResults()->rowCount(), 0);
+        QVERIFY2(statusText(*window).startsWith(QStringLiteral("上次的查询结果")),
+                 qPrintable(statusText(*window)));
+        QVERIFY(!QFile::exists(resultsPath()));
+        const QStringList aside =
+            QDir(dir_.path())
+                .entryList({QFileInfo(resultsPath()).fileName() + QStringLiteral(".damaged-*")});
+        QCOMPARE(aside.size(), 1);
+    }
+
+    // Without a results path nothing is read or written.
+    void emptyPathKeepsNothing() {
+        auto window = makeWindow(nullptr, QString());
+        runQuery(*window, "SIGNED1");
+        window.reset();
+        QVERIFY(!QFile::exists(resultsPath()));
+    }
+
+private:
+    QString resultsPath() const { return dir_.filePath(QStringLiteral("last-results.json")); }
+
+    std::unique_ptr<MainWindow> makeWindow(int* balloons = nullptr,
+                                           std::optional<QString> results = std::nullopt) {
+        MainWindowServices services{sim_->config(), &messages_,
+                                    dir_.filePath(QStringLiteral("list.txt")),
+                                    [balloons] { return balloons != nullptr; }};
+        services.resultsPath = results.value_or(resultsPath());
+        if (balloons != nullptr) {
+            services.makeTrayIcon = [balloons](QMenu*) {
+                return std::make_unique<testing::CountingTrayIcon>(*balloons, kDigest);
+            };
+        }
+        auto window = std::make_unique<MainWindow>(std::move(services));
+        window->startUp();
+        return window;
+    }
+
+    static void runQuery(MainWindow& window, const QString& numbers) {
+        window.setWaybillText(numbers);
+        QSignalSpy finished(&window, &MainWindow::queryFinished);
+        window.startQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    }
+
+    static QString statusText(const MainWindow& window) {
+        return window.findChild<QLabel*>(QStringLiteral("标签_查询状态"))->text();
+    }
+
+    // Rewrites the kept DELIVER1 row as it looked before its last event.
+    void ageDeliveringRow() {
+        ResultsLoad load = loadResults(fsPath(resultsPath()), WallClock::now());
+        QCOMPARE(load.status, ResultsLoadStatus::Ok);
+        for (QueriedRow& kept : load.results.rows) {
+            if (kept.row.cells[kColumnNumber] == "DELIVER1") {
+                kept.row.cells[kColumnTime] = "2026-12-01 18:00:00";
+                kept.row.cells[kColumnRecord] = "【甲地】已揽收";
+            }
+        }
+        QCOMPARE(saveResults(fsPath(resultsPath()), load.results), std::string());
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testing::SimServer> sim_;
+    testing::RecordingMessageSink messages_;
+};
+
+QTEST_MAIN(KeptResultsTest)
+#include "kept_results_test.moc"
