@@ -1,5 +1,10 @@
 #include "results/disk_flush.h"
 
+#include <cstdint>
+#include <random>
+#include <string>
+#include <system_error>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -8,6 +13,25 @@
 #endif
 
 namespace tarnelo {
+
+std::filesystem::path unusedSiblingPath(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::random_device device;
+    std::mt19937_64 random(device());
+    for (;;) {
+        std::u8string name = u8"." + file.filename().u8string() + u8".";
+        for (std::uint64_t bits = random(), k = 0; k < 12; ++k, bits >>= 4) {
+            name.push_back(u8"0123456789abcdef"[bits & 0xF]);
+        }
+        name += u8".tmp";
+        fs::path candidate = file;
+        candidate.replace_filename(name);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(candidate, ec))) {
+            return candidate;
+        }
+    }
+}
 
 #ifdef _WIN32
 

@@ -6,6 +6,10 @@
 
 namespace tarnelo {
 
+// A name beside `file` (".NAME.<random>.tmp") that no other file uses yet, for writing the
+// new contents before they replace the target.
+std::filesystem::path unusedSiblingPath(const std::filesystem::path& file);
+
 // Flushes the closed file's contents to the disk (fsync; FlushFileBuffers on Windows).
 // False when the file cannot be opened or the flush fails.
 bool flushFileToDisk(const std::filesystem::path& file);

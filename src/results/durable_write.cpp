@@ -1,11 +1,12 @@
 #include "results/durable_write.h"
 
+#include "results/disk_flush.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -22,19 +23,6 @@ namespace tarnelo {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path temporarySibling(const fs::path& file) {
-    std::random_device device;
-    std::mt19937_64 random(device());
-    std::u8string name = u8"." + file.filename().u8string() + u8".";
-    for (std::uint64_t bits = random(), k = 0; k < 12; ++k, bits >>= 4) {
-        name.push_back(u8"0123456789abcdef"[bits & 0xF]);
-    }
-    name += u8".tmp";
-    fs::path candidate = file;
-    candidate.replace_filename(name);
-    return candidate;
-}
 
 std::string systemReason(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -70,8 +58,6 @@ std::string writeAndFlush(const fs::path& path, std::string_view bytes, bool& cr
     return reason;
 }
 
-void flushFolder(const fs::path&) {}  // NTFS commits the rename with the metadata journal
-
 #else
 
 std::string writeAndFlush(const fs::path& path, std::string_view bytes, bool& created) {
@@ -101,16 +87,6 @@ std::string writeAndFlush(const fs::path& path, std::string_view bytes, bool& cr
     return reason;
 }
 
-// Makes the rename itself durable.
-void flushFolder(const fs::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 #endif
 
 }  // namespace
@@ -127,11 +103,7 @@ std::string writeFileAtomically(const fs::path& file, std::string_view bytes) {
     if (fs::is_directory(file, ec)) {
         return "a folder stands where the file should go";
     }
-    fs::path temporary = temporarySibling(file);
-    for (int attempt = 0; fs::exists(fs::symlink_status(temporary, ec)) && attempt < 100;
-         ++attempt) {
-        temporary = temporarySibling(file);
-    }
+    const fs::path temporary = unusedSiblingPath(file);
     bool created = false;
     std::string reason = writeAndFlush(temporary, bytes, created);
     if (reason.empty()) {
@@ -146,7 +118,7 @@ std::string writeFileAtomically(const fs::path& file, std::string_view bytes) {
         }
         return reason;
     }
-    flushFolder(folder);
+    flushFolderToDisk(folder);
     return {};
 }
 

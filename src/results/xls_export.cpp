@@ -1,8 +1,8 @@
 #include "results/xls_export.h"
 
+#include <cstdint>
 #include <exception>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "engine/result_row.h"
@@ -41,26 +41,6 @@ ExportOutcome cellTooLong(std::size_t row, const std::string& columnTitle) {
                                            " 个字符，超出了 Excel 单元格的上限，无法导出！"};
 }
 
-// A name beside the target that no other file uses, so the target stays untouched until
-// the finished workbook replaces it.
-fs::path temporaryPathFor(const fs::path& file) {
-    std::random_device device;
-    std::mt19937_64 random(device());
-    for (;;) {
-        std::u8string name = u8"." + file.filename().u8string() + u8".";
-        for (std::uint64_t bits = random(), k = 0; k < 12; ++k, bits >>= 4) {
-            name.push_back(u8"0123456789abcdef"[bits & 0xF]);
-        }
-        name += u8".tmp";
-        fs::path candidate = file;
-        candidate.replace_filename(name);
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(candidate, ec))) {
-            return candidate;
-        }
-    }
-}
-
 }  // namespace
 
 ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>& rows,
@@ -94,7 +74,7 @@ ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layou
     if (fs::is_directory(file, ec)) {
         return outcome(ExportStatus::CannotCreate);
     }
-    const fs::path temporary = temporaryPathFor(file);
+    const fs::path temporary = unusedSiblingPath(file);
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
         return outcome(ExportStatus::CannotCreate);

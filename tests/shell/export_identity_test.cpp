@@ -15,18 +15,6 @@ using namespace tarnelo;
 
 namespace {
 
-const char* kScenario = R"({
-  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
-  "demo": false,
-  "numbers": {
-    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
-      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
-    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
-  }
-})";
-
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -50,7 +38,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString scenario = dir.filePath(QStringLiteral("scenario.json"));
-        QVERIFY(writeBytes(scenario, kScenario));
+        QVERIFY(writeBytes(scenario, testing::kTwoParcelScenario));
         testing::SimServer sim({QStringLiteral("--scenario"), scenario});
         QVERIFY2(sim.running(), "tracking-sim did not start");
 

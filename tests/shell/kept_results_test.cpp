@@ -27,18 +27,6 @@ using namespace tarnelo;
 
 namespace {
 
-const char* kScenario = R"({
-  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
-  "demo": false,
-  "numbers": {
-    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
-      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
-    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
-  }
-})";
-
 const QString kDigest = QStringLiteral("1个快递有新进展：1个派件中");
 
 std::filesystem::path fsPath(const QString& path) {
@@ -56,7 +44,7 @@ private slots:
         const QString scenario = dir_.filePath(QStringLiteral("scenario.json"));
         QFile file(scenario);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(kScenario);
+        file.write(testing::kTwoParcelScenario);
         file.close();
         sim_ = std::make_unique<testing::SimServer>(
             QStringList{QStringLiteral("--scenario"), scenario});

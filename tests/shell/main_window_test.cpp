@@ -31,19 +31,6 @@ using namespace tarnelo;
 
 namespace {
 
-// Two numbers the service knows and one it does not.
-const char* kScenario = R"({
-  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
-  "demo": false,
-  "numbers": {
-    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
-      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
-    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
-      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
-  }
-})";
-
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -59,7 +46,7 @@ QString scenarioFile(const QTemporaryDir& dir) {
     const QString path = dir.filePath(QStringLiteral("scenario.json"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(kScenario);
+        file.write(testing::kTwoParcelScenario);
     }
     return path;
 }

@@ -21,6 +21,21 @@
 
 namespace tarnelo::testing {
 
+// Two numbers the service knows (one signed, one out for delivery); any other number it
+// does not know.
+inline constexpr const char* kTwoParcelScenario = R"({
+  "carriers": [{"code": "alpha", "name": "阿尔法快递"}],
+  "demo": false,
+  "numbers": {
+    "SIGNED1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-01", "08:00:00", "【甲地】已揽收"],
+      ["2026-12-02", "09:30:00", "【乙地】快件已签收，签收人：本人签收"]]}}},
+    "DELIVER1": {"detect": ["alpha"], "pages": {"alpha": {"events": [
+      ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
+  }
+})";
+
+
 struct ShownMessage {
     QString kind;  // "information", "error" or "question"
     QString text;
