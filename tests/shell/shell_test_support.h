@@ -35,7 +35,6 @@ inline constexpr const char* kTwoParcelScenario = R"({
   }
 })";
 
-
 struct ShownMessage {
     QString kind;  // "information", "error" or "question"
     QString text;
