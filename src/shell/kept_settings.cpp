@@ -21,6 +21,7 @@ const QString kAutoQuery = QStringLiteral("query/autoQuery");
 const QString kInterval = QStringLiteral("query/intervalMinutes");
 const QString kAutoRunSkip = QStringLiteral("query/autoRunSkip");
 const QString kSkipMinutes = QStringLiteral("query/skipMinutes");
+const QString kJobs = QStringLiteral("query/jobs");
 const QString kReminder = QStringLiteral("query/deliveryReminder");
 const QString kEdgeHide = QStringLiteral("window/edgeAutoHide");
 const QString kLeft = QStringLiteral("window/left");
@@ -88,8 +89,10 @@ KeptSettings::KeptSettings(const QString& path, QWidget& window, KeptControls co
     if (controls_.interval != nullptr) {
         connect(controls_.interval, &QLineEdit::textChanged, this, &KeptSettings::saveControls);
     }
-    if (controls_.skipMinutes != nullptr) {
-        connect(controls_.skipMinutes, &QSpinBox::valueChanged, this, &KeptSettings::saveControls);
+    for (QSpinBox* box : {controls_.skipMinutes, controls_.jobs}) {
+        if (box != nullptr) {
+            connect(box, &QSpinBox::valueChanged, this, &KeptSettings::saveControls);
+        }
     }
     connect(&appearance_, &AppearanceSettings::changed, this, &KeptSettings::saveLook);
     window.installEventFilter(this);
@@ -119,6 +122,11 @@ void KeptSettings::restoreControlsAndLook() {
     if (controls_.skipMinutes != nullptr && minutesRead) {
         // The box holds a value outside 0..1440 at its nearest end.
         controls_.skipMinutes->setValue(minutes);
+    }
+    bool jobsRead = false;
+    const int jobs = settings_->value(kJobs).toString().trimmed().toInt(&jobsRead);
+    if (controls_.jobs != nullptr && jobsRead) {
+        controls_.jobs->setValue(jobs);  // held at the box's nearest end when out of range
     }
     // Edge auto-hide is set without a click: its start state is applied after this.
     if (const std::optional<bool> edgeHide = readBool(*settings_, kEdgeHide);
@@ -186,6 +194,9 @@ void KeptSettings::saveControls() {
     }
     if (controls_.skipMinutes != nullptr) {
         settings_->setValue(kSkipMinutes, controls_.skipMinutes->value());
+    }
+    if (controls_.jobs != nullptr) {
+        settings_->setValue(kJobs, controls_.jobs->value());
     }
     // An interval the box would refuse is not kept; the last good one stays.
     if (controls_.interval != nullptr && isWholeMinutes(controls_.interval->text())) {

@@ -1,9 +1,9 @@
 #pragma once
 // The settings kept between starts in an INI file of the user's configuration folder
 // (QSettings): background colour or picture, waybill text colour, 自动查询 and its
-// interval, what automatic runs skip, 派件提示, 靠边自动隐藏 and the window position. A missing or
-// damaged file, or a value that does not read, means that setting's default. The waybill list file
-// is not touched by any of this.
+// interval, what automatic runs skip, how many numbers a run asks about at once, 派件提示,
+// 靠边自动隐藏 and the window position. A missing or damaged file, or a value that does not read,
+// means that setting's default. The waybill list file is not touched by any of this.
 
 #include <QObject>
 #include <QPoint>
@@ -34,6 +34,7 @@ struct KeptControls {
     QCheckBox* edgeHide = nullptr;     // 选择框_靠边自动隐藏
     QCheckBox* autoRunSkip = nullptr;  // 选择框_自动查询跳过
     QSpinBox* skipMinutes = nullptr;   // 编辑框_跳过分钟
+    QSpinBox* jobs = nullptr;          // 编辑框_同时查询
 };
 
 class KeptSettings : public QObject {

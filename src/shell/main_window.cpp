@@ -121,7 +121,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     keptSettings_ = std::make_unique<KeptSettings>(
         services_.settingsPath, *this,
         KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox,
-                     ui_.skipBox, ui_.skipMinutesBox},
+                     ui_.skipBox, ui_.skipMinutesBox, ui_.jobsBox},
         *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
     new WindowStretch(*this,
                       StretchingControls{ui_.frame, ui_.pages, ui_.fullList, ui_.filteredList,
@@ -315,6 +315,7 @@ void MainWindow::startQuery() {
     pendingRows_.clear();
     pendingStatus_.clear();
     tray_->setBlinking(true);
+    runner_->setJobs(ui_.jobsBox->value());
     runner_->start(toQuery);
 }
 

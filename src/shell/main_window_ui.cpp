@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "engine/auto_run_skip.h"
+#include "engine/batch_run.h"
 #include "shell/clickable_label.h"
 #include "shell/results_tree_view.h"
 #include "shell/waybill_input.h"
@@ -193,6 +194,13 @@ void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
     ui.skipMinutesBox->setValue(kDefaultSkipMinutes);
     ui.skipMinutesLabel =
         place<QLabel>(ui.skipGroup, "标签_跳过分钟", {276, 20, 140, 26}, text("分钟内查过的单号"));
+    ui.jobsGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_同时查询", {260, 38, 240, 55}, text("10"));
+    ui.jobsLabel =
+        place<QLabel>(ui.jobsGroup, "标签_同时查询", {10, 20, 124, 26}, text("同时查询"));
+    ui.jobsBox = place<QSpinBox>(ui.jobsGroup, "编辑框_同时查询", {138, 19, 90, 28});
+    ui.jobsBox->setRange(kMinJobs, kMaxJobs);
+    ui.jobsBox->setValue(kMinJobs);
     ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
                                              {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
     ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",

@@ -77,6 +77,10 @@ struct MainWindowUi {
     QCheckBox* skipBox = nullptr;
     QSpinBox* skipMinutesBox = nullptr;
     QLabel* skipMinutesLabel = nullptr;
+    // How many numbers a run asks about at once.
+    QGroupBox* jobsGroup = nullptr;
+    QLabel* jobsLabel = nullptr;
+    QSpinBox* jobsBox = nullptr;
     QCheckBox* autoQueryBox = nullptr;
     QCheckBox* reminderSwitch = nullptr;
     QCheckBox* edgeHideBox = nullptr;

@@ -34,10 +34,12 @@ private:
 
 }  // namespace
 
-void QueryWorker::run(const QString& waybillText) {
+void QueryWorker::run(const QString& waybillText, int jobs) {
     SignalSink sink(*this);
     try {
-        BatchRun(config_, carriers_).run(waybillText.toStdString(), sink, cancel_);
+        BatchRun batch(config_, carriers_);
+        batch.setJobs(jobs);
+        batch.run(waybillText.toStdString(), sink, cancel_);
     } catch (const std::exception&) {
         // The rows handed out so far stand; the window must return to idle regardless.
     }
@@ -74,7 +76,7 @@ bool QueryRunner::start(const QString& waybillText) {
     }
     running_ = true;
     cancel_ = false;
-    emit runRequested(waybillText);
+    emit runRequested(waybillText, jobs_);
     return true;
 }
 

@@ -26,7 +26,7 @@ public:
         : config_(std::move(config)), cancel_(cancel) {}
 
 public slots:
-    void run(const QString& waybillText);
+    void run(const QString& waybillText, int jobs);
 
 signals:
     void runStarted(int numberCount);
@@ -51,6 +51,9 @@ public:
 
     bool isRunning() const { return running_; }
 
+    // Numbers in flight at once for the runs started from now on (1 to 8; 1 by default).
+    void setJobs(int jobs) { jobs_ = jobs; }
+
     // Starts a run over `waybillText` unless one is in progress; false when ignored.
     bool start(const QString& waybillText);
     // Asks the run in progress to end: the request in flight gives up, no further number
@@ -66,13 +69,14 @@ signals:
     void carrierListFailed();
     void runEnded(int numberCount);
     // Internal: carries the request to the worker thread.
-    void runRequested(const QString& waybillText);
+    void runRequested(const QString& waybillText, int jobs);
 
 private:
     std::atomic<bool> cancel_{false};
     QThread thread_;
     QueryWorker* worker_ = nullptr;  // owned by the thread; deleted when it finishes
     bool running_ = false;
+    int jobs_ = 1;
 };
 
 }  // namespace tarnelo

@@ -39,6 +39,7 @@ private slots:
             box("选择框_靠边自动隐藏", *window)->click();
             box("选择框_自动查询跳过", *window)->click();
             window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(45);
+            window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->setValue(4);
             window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->setText("12");
             window->setWaybillText(QStringLiteral("SF1001"));
         }
@@ -50,6 +51,7 @@ private slots:
         QVERIFY(!window->findChild<QTimer*>(QStringLiteral("时钟4"))->isActive());
         QVERIFY(!box("选择框_自动查询跳过", *window)->isChecked());
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->value(), 45);
+        QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->value(), 4);
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
                  QStringLiteral("12"));
         QCOMPARE(window->appearance().background(), AppearanceSettings::Background::Colour);
@@ -79,7 +81,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\x01=\x02\n", 11);
         QTest::newRow("wrong types") << QByteArray(
-            "[query]\nautoQuery=maybe\nintervalMinutes=-3\nautoRunSkip=2\nskipMinutes=ten\n[look]"
+            "[query]\nautoQuery=maybe\nintervalMinutes=-3\nautoRunSkip=2\nskipMinutes=ten\njobs="
+            "many\n[look]"
             "\nbackground=colour\n"
             "backgroundColour=notacolour\nwaybillTextColour=#zzzzzz\n[window]\nleft=x\ntop=\n");
         QTest::newRow("empty") << QByteArray();
@@ -95,6 +98,7 @@ private slots:
         QVERIFY(box("选择框_靠边自动隐藏", *window)->isChecked());
         QVERIFY(box("选择框_自动查询跳过", *window)->isChecked());
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->value(), 10);
+        QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->value(), 1);
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
                  QStringLiteral("5"));
         QCOMPARE(window->appearance().background(), AppearanceSettings::Background::BuiltIn);
