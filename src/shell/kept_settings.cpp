@@ -22,6 +22,7 @@ const QString kInterval = QStringLiteral("query/intervalMinutes");
 const QString kAutoRunSkip = QStringLiteral("query/autoRunSkip");
 const QString kSkipMinutes = QStringLiteral("query/skipMinutes");
 const QString kJobs = QStringLiteral("query/jobs");
+const QString kCarrierOverrides = QStringLiteral("carrierOverrides");
 const QString kReminder = QStringLiteral("query/deliveryReminder");
 const QString kEdgeHide = QStringLiteral("window/edgeAutoHide");
 const QString kLeft = QStringLiteral("window/left");
@@ -96,6 +97,36 @@ KeptSettings::KeptSettings(const QString& path, QWidget& window, KeptControls co
     }
     connect(&appearance_, &AppearanceSettings::changed, this, &KeptSettings::saveLook);
     window.installEventFilter(this);
+
+    // A pair that does not read (an empty or odd code) is left out.
+    settings_->beginGroup(kCarrierOverrides);
+    for (const QString& number : settings_->childKeys()) {
+        const QString code = settings_->value(number).toString();
+        addCarrierOverride(overrides_, (number + QLatin1Char('=') + code).toStdString());
+    }
+    settings_->endGroup();
+}
+
+void KeptSettings::setCarrierOverride(const QString& number, const QString& code) {
+    const std::string key = number.trimmed().toStdString();
+    if (key.empty()) {
+        return;
+    }
+    overrides_.erase(key);
+    if (!code.isEmpty()) {
+        overrides_[key] = code.toStdString();
+    }
+    if (settings_ == nullptr) {
+        return;
+    }
+    settings_->beginGroup(kCarrierOverrides);
+    if (code.isEmpty()) {
+        settings_->remove(QString::fromStdString(key));
+    } else {
+        settings_->setValue(QString::fromStdString(key), code);
+    }
+    settings_->endGroup();
+    settings_->sync();
 }
 
 KeptSettings::~KeptSettings() {

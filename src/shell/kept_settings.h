@@ -1,9 +1,10 @@
 #pragma once
 // The settings kept between starts in an INI file of the user's configuration folder
 // (QSettings): background colour or picture, waybill text colour, 自动查询 and its
-// interval, what automatic runs skip, how many numbers a run asks about at once, 派件提示,
-// 靠边自动隐藏 and the window position. A missing or damaged file, or a value that does not read,
-// means that setting's default. The waybill list file is not touched by any of this.
+// interval, what automatic runs skip, how many numbers a run asks about at once, the carriers
+// chosen for numbers, 派件提示, 靠边自动隐藏 and the window position. A missing or damaged file, or
+// a value that does not read, means that setting's default. The waybill list file is not touched by
+// any of this.
 
 #include <QObject>
 #include <QPoint>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "engine/carrier_override.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -55,6 +58,11 @@ public:
     // The kept window position (frame top-left), if any.
     std::optional<QPoint> keptWindowPosition() const;
 
+    // Carriers the user chose for particular numbers (kept here, never in the list file).
+    const CarrierOverrides& carrierOverrides() const { return overrides_; }
+    // Names `code` as the carrier of `number`; an empty code clears the choice.
+    void setCarrierOverride(const QString& number, const QString& code);
+
     // Writes everything now (also done on each change and when this goes away).
     void saveAll();
 
@@ -72,6 +80,7 @@ private:
     AppearanceSettings& appearance_;
     std::function<bool()> windowAtRest_;
     bool restoring_ = false;
+    CarrierOverrides overrides_;
 };
 
 }  // namespace tarnelo

@@ -24,7 +24,9 @@
 #include "results/row_texts.h"
 #include "results/xls_export.h"
 #include "shell/balloon_tip.h"
+#include "shell/carrier_choice_dialog.h"
 #include "shell/filter_window.h"
+#include "shell/kept_settings.h"
 #include "shell/main_window.h"
 #include "shell/message_sink.h"
 #include "shell/modal_dialogs.h"
@@ -43,6 +45,8 @@ enum ListMenuItem : int {
     kCustomFilter,
     kExport,
     kExportHistory,
+    kChooseCarrier,
+    kClearCarrier,
     kListMenuItemCount
 };
 
@@ -84,9 +88,29 @@ ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFil
     connect(items[kCustomFilter], &QAction::triggered, this, &ListCommands::openCustomFilter);
     connect(items[kExport], &QAction::triggered, this, &ListCommands::exportResults);
     connect(items[kExportHistory], &QAction::triggered, this, &ListCommands::exportHistory);
+    connect(items[kChooseCarrier], &QAction::triggered, this, &ListCommands::chooseCarrier);
+    connect(items[kClearCarrier], &QAction::triggered, this, &ListCommands::clearCarrier);
 
     connect(ui.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
     ui.searchBox->installEventFilter(this);
+}
+
+void ListCommands::chooseCarrier() {
+    const QString number = QString::fromStdString(selectedRow().cells[kColumnNumber]).trimmed();
+    if (number.isEmpty()) {
+        return;
+    }
+    const QString code = CarrierChoiceDialog::choose(number, window_.loadedCarriers(), &window_);
+    if (!code.isEmpty()) {
+        window_.keptSettings().setCarrierOverride(number, code);
+    }
+}
+
+void ListCommands::clearCarrier() {
+    const QString number = QString::fromStdString(selectedRow().cells[kColumnNumber]).trimmed();
+    if (!number.isEmpty()) {
+        window_.keptSettings().setCarrierOverride(number, {});
+    }
 }
 
 ListCommands::~ListCommands() {

@@ -1,8 +1,8 @@
 #pragma once
 // The commands around the results lists: the right-click menu 超级列表框菜单 on both lists
 // (copy the number, locate it in the input box, copy the whole row, the custom filter
-// window, export), the search box with 查找单号, the history tip of a double-clicked row
-// and the spreadsheet export. Every command acts on the list the user sees.
+// window, export, the carrier chosen for a number), the search box with 查找单号, the history tip
+// of a double-clicked row and the spreadsheet export. Every command acts on the list the user sees.
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +43,10 @@ public:
     // One sheet row per tracking event of the shown rows; the same dialog and messages.
     void exportHistory();
     void findWaybillNumber();
+    // 指定快递公司…: picks the carrier of the selected number from the loaded carrier list;
+    // that number then skips detection in every run. The other item forgets the choice.
+    void chooseCarrier();
+    void clearCarrier();
     // Focuses the waybill box and selects the first occurrence of `text` there, scrolled
     // into view; the caret goes to the end when it does not occur.
     void selectInWaybillBox(const QString& text);

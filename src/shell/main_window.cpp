@@ -316,6 +316,7 @@ void MainWindow::startQuery() {
     pendingStatus_.clear();
     tray_->setBlinking(true);
     runner_->setJobs(ui_.jobsBox->value());
+    runner_->setCarrierOverrides(keptSettings_->carrierOverrides());
     runner_->start(toQuery);
 }
 
@@ -529,6 +530,10 @@ void MainWindow::showAllRows() {
     ui_.fullList->show();
     ui_.filteredList->hide();
     ui_.statusLabel->setText(countText(fullResults_->rowCount()));
+}
+
+const QList<CarrierChoice>& MainWindow::loadedCarriers() const {
+    return runner_->carriers();
 }
 
 QTreeView* MainWindow::shownResultsList() const {

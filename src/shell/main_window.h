@@ -6,6 +6,7 @@
 // tray icon. With a system tray the title bar's × hides it there; without one it ends the
 // program.
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -29,6 +30,7 @@ class QTreeView;
 namespace tarnelo {
 
 class AppearanceDialogs;
+struct CarrierChoice;
 class AppearanceSettings;
 class MessageSink;
 class SkinEngine;
@@ -93,6 +95,8 @@ public:
     TrayController& tray() const { return *tray_; }
     AppearanceSettings& appearance() const { return *appearance_; }
     KeptSettings& keptSettings() const { return *keptSettings_; }
+    // The carrier list as a run last loaded it; empty before that.
+    const QList<CarrierChoice>& loadedCarriers() const;
 
     // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
     // Every list command, the history tip and the export act on it.

@@ -277,9 +277,10 @@ void MainWindowUi::setupUi(QWidget* window) {
     edgeHideTimer = component(window, "时钟4");
     edgeHideTimer->setInterval(100);
     trayMenu = menu(window, "菜单", {"打开主面板", nullptr, "退出"});
-    listMenu = menu(window, "超级列表框菜单",
-                    {"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选",
-                     "&V  导出数据", "&H  导出全部走件流程"});
+    listMenu =
+        menu(window, "超级列表框菜单",
+             {"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选", "&V  导出数据",
+              "&H  导出全部走件流程", "&K  指定快递公司…", "&J  清除指定快递公司"});
 }
 
 }  // namespace tarnelo

@@ -34,20 +34,35 @@ private:
 
 }  // namespace
 
-void QueryWorker::run(const QString& waybillText, int jobs) {
+void QueryWorker::run(const QString& waybillText, const RunOptions& options) {
     SignalSink sink(*this);
     try {
         BatchRun batch(config_, carriers_);
-        batch.setJobs(jobs);
+        batch.setJobs(options.jobs);
+        batch.setCarrierOverrides(options.carrierOverrides);
         batch.run(waybillText.toStdString(), sink, cancel_);
     } catch (const std::exception&) {
         // The rows handed out so far stand; the window must return to idle regardless.
+    }
+    // The list is loaded once for the program's life; the window needs one copy of it.
+    if (const std::optional<CarrierTable> table =
+            carriersSent_ ? std::nullopt : carriers_.table()) {
+        carriersSent_ = true;
+        QList<CarrierChoice> carriers;
+        carriers.reserve(static_cast<qsizetype>(table->entries().size()));
+        for (const CarrierEntry& entry : table->entries()) {
+            carriers.append(
+                {QString::fromStdString(entry.code), QString::fromStdString(entry.name)});
+        }
+        emit carriersLoaded(carriers);
     }
     emit runEnded(sink.count());
 }
 
 QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent) {
     qRegisterMetaType<tarnelo::ResultRow>();
+    qRegisterMetaType<tarnelo::RunOptions>();
+    qRegisterMetaType<QList<tarnelo::CarrierChoice>>();
     thread_.setObjectName(QStringLiteral("query-worker"));
     worker_ = new QueryWorker(std::move(config), cancel_);
     worker_->moveToThread(&thread_);
@@ -57,6 +72,8 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
     connect(worker_, &QueryWorker::rowFinished, this, &QueryRunner::rowFinished);
     connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
+    connect(worker_, &QueryWorker::carriersLoaded, this,
+            [this](const QList<CarrierChoice>& carriers) { carriers_ = carriers; });
     connect(worker_, &QueryWorker::runEnded, this, [this](int count) {
         running_ = false;
         emit runEnded(count);
@@ -76,7 +93,7 @@ bool QueryRunner::start(const QString& waybillText) {
     }
     running_ = true;
     cancel_ = false;
-    emit runRequested(waybillText, jobs_);
+    emit runRequested(waybillText, options_);
     return true;
 }
 

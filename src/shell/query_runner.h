@@ -10,10 +10,29 @@
 #include <memory>
 
 #include "engine/carrier_list_cache.h"
+#include "engine/carrier_override.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 
+namespace tarnelo {
+
+// What a run is asked to do besides its numbers.
+struct RunOptions {
+    int jobs = 1;
+    CarrierOverrides carrierOverrides;
+};
+
+// One entry of the service's carrier list, as the window shows it.
+struct CarrierChoice {
+    QString code;
+    QString name;
+};
+
+}  // namespace tarnelo
+
 Q_DECLARE_METATYPE(tarnelo::ResultRow)
+Q_DECLARE_METATYPE(tarnelo::RunOptions)
+Q_DECLARE_METATYPE(QList<tarnelo::CarrierChoice>)
 
 namespace tarnelo {
 
@@ -26,13 +45,15 @@ public:
         : config_(std::move(config)), cancel_(cancel) {}
 
 public slots:
-    void run(const QString& waybillText, int jobs);
+    void run(const QString& waybillText, const tarnelo::RunOptions& options);
 
 signals:
     void runStarted(int numberCount);
     void numberStarted(int position, const QString& number);
     void rowFinished(const tarnelo::ResultRow& row);
     void carrierListFailed();
+    // A copy of the loaded carrier list, sent after each run that has one.
+    void carriersLoaded(const QList<tarnelo::CarrierChoice>& carriers);
     // Sent once per run, also when the run was cancelled or failed.
     void runEnded(int numberCount);
 
@@ -40,6 +61,7 @@ private:
     ServiceConfig config_;
     const std::atomic<bool>& cancel_;
     CarrierListCache carriers_;  // loaded once, kept for the program's life
+    bool carriersSent_ = false;
 };
 
 class QueryRunner : public QObject {
@@ -52,7 +74,13 @@ public:
     bool isRunning() const { return running_; }
 
     // Numbers in flight at once for the runs started from now on (1 to 8; 1 by default).
-    void setJobs(int jobs) { jobs_ = jobs; }
+    void setJobs(int jobs) { options_.jobs = jobs; }
+    // Carriers the user chose for particular numbers, for the runs started from now on.
+    void setCarrierOverrides(CarrierOverrides overrides) {
+        options_.carrierOverrides = std::move(overrides);
+    }
+    // The carrier list as last loaded by a run; empty until one has loaded it.
+    const QList<CarrierChoice>& carriers() const { return carriers_; }
 
     // Starts a run over `waybillText` unless one is in progress; false when ignored.
     bool start(const QString& waybillText);
@@ -69,14 +97,15 @@ signals:
     void carrierListFailed();
     void runEnded(int numberCount);
     // Internal: carries the request to the worker thread.
-    void runRequested(const QString& waybillText, int jobs);
+    void runRequested(const QString& waybillText, const tarnelo::RunOptions& options);
 
 private:
     std::atomic<bool> cancel_{false};
     QThread thread_;
     QueryWorker* worker_ = nullptr;  // owned by the thread; deleted when it finishes
     bool running_ = false;
-    int jobs_ = 1;
+    RunOptions options_;
+    QList<CarrierChoice> carriers_;
 };
 
 }  // namespace tarnelo

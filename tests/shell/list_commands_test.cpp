@@ -83,16 +83,17 @@ private slots:
     }
     void cleanup() { window_.reset(); }
 
-    void listMenuHasItsSixItems() {
+    void listMenuHasItsItems() {
         QStringList captions;
         for (const QAction* action : window_->ui().listMenu->actions()) {
             captions << action->text();
         }
-        QCOMPARE(
-            captions,
-            (QStringList{QStringLiteral("&C  复制运单号"), QStringLiteral("&Z  运单号定位"),
-                         QStringLiteral("&X  复制整行"), QStringLiteral("&B  自定义筛选"),
-                         QStringLiteral("&V  导出数据"), QStringLiteral("&H  导出全部走件流程")}));
+        QCOMPARE(captions,
+                 (QStringList{
+                     QStringLiteral("&C  复制运单号"), QStringLiteral("&Z  运单号定位"),
+                     QStringLiteral("&X  复制整行"), QStringLiteral("&B  自定义筛选"),
+                     QStringLiteral("&V  导出数据"), QStringLiteral("&H  导出全部走件流程"),
+                     QStringLiteral("&K  指定快递公司…"), QStringLiteral("&J  清除指定快递公司")}));
     }
 
     // Both lists open the menu 3 pixels right of and below the pointer.

@@ -359,9 +359,9 @@ private slots:
         for (QAction* action : list->actions()) {
             listItems << action->text();
         }
-        QCOMPARE(listItems,
-                 QStringList({"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选",
-                              "&V  导出数据", "&H  导出全部走件流程"}));
+        QCOMPARE(listItems, QStringList({"&C  复制运单号", "&Z  运单号定位", "&X  复制整行",
+                                         "&B  自定义筛选", "&V  导出数据", "&H  导出全部走件流程",
+                                         "&K  指定快递公司…", "&J  清除指定快递公司"}));
     }
 
     // The reminder window's own controls.
