@@ -1,6 +1,8 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <QCheckBox>
@@ -309,7 +311,8 @@ void MainWindow::startQuery() {
     fullResults_->clear();
     rowAnsweredAt_.clear();
     rowCarried_.clear();
-    expectedRowCount_ = static_cast<int>(splitWaybillNumbers(numbers.toStdString()).size());
+    runNumbers_ = splitWaybillNumbers(numbers.toStdString());
+    expectedRowCount_ = static_cast<int>(runNumbers_.size());
     runNumberCount_ = expectedRowCount_;
     stopRequested_ = false;
     pendingRows_.clear();
@@ -434,7 +437,7 @@ void MainWindow::onRunEnded(int numberCount) {
     }
     const std::vector<bool> changed = markChangedRows(previousResults_, fullResults_->rows());
     fullResults_->setChangedRows(changed);
-    keepRunResults();
+    keepRunResults(stopped);
     setRunControls(false);
     animation_->stop();
     automation_->scheduler().runEnded();
@@ -483,7 +486,7 @@ void MainWindow::showKeptResults() {
         toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
 }
 
-void MainWindow::keepRunResults() {
+void MainWindow::keepRunResults(bool stopped) {
     // What this run showed is what the next one is compared with, and what the next start
     // shows.
     const auto& rows = fullResults_->rows();
@@ -492,6 +495,28 @@ void MainWindow::keepRunResults() {
     for (size_t i = 0; i < rows.size(); ++i) {
         kept.push_back({rows[i], i < rowAnsweredAt_.size() ? rowAnsweredAt_[i] : WallClock::now(),
                         fullResults_->isCarried(static_cast<int>(i))});
+    }
+    if (stopped) {
+        // Numbers the stopped run never reached keep what was known of them, as carried rows.
+        std::unordered_set<std::string> present;
+        for (const ResultRow& row : rows) {
+            present.insert(row.cells[kColumnNumber]);
+        }
+        std::unordered_map<std::string, const QueriedRow*> previous;
+        for (const QueriedRow& earlier : previousResults_) {
+            previous[earlier.row.cells[kColumnNumber]] = &earlier;
+        }
+        for (const std::string& number : runNumbers_) {
+            const auto found = previous.find(number);
+            if (found == previous.end() || !present.insert(number).second) {
+                continue;
+            }
+            QueriedRow carried = *found->second;
+            carried.row.cells[kColumnSeq] = std::to_string(kept.size() + 1);
+            carried.row.reminders.clear();
+            carried.carriedOver = true;
+            kept.push_back(std::move(carried));
+        }
     }
     previousResults_ = kept;
     resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});

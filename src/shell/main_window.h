@@ -166,7 +166,7 @@ private:
     void showKeptResults();
     QString planAutomaticRun(const QString& numbers);
     void addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into);
-    void keepRunResults();
+    void keepRunResults(bool stopped);
     void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
 
@@ -195,6 +195,7 @@ private:
     std::vector<std::optional<QueriedRow>> runCarried_;
     size_t runPosition_ = 0;
     size_t runSkipped_ = 0;
+    std::vector<std::string> runNumbers_;  // every number of the run, in list order
     std::vector<bool> rowCarried_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;

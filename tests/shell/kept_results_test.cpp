@@ -76,6 +76,27 @@ private slots:
                  qPrintable(status));
     }
 
+    // A run stopped before it reached some numbers keeps their earlier rows in the file,
+    // as carried rows, so the next start still shows them.
+    void stoppedRunKeepsUnreachedRows() {
+        auto window = makeWindow();
+        runQuery(*window, "SIGNED1\nDELIVER1");
+        window->setWaybillText(QStringLiteral("SIGNED1\nDELIVER1"));
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startQuery();
+        window->stopQuery();  // before the worker takes up its first number
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        window.reset();
+
+        window = makeWindow();
+        const ResultsModel* rows = window->fullResults();
+        QCOMPARE(rows->rowCount(), 2);
+        QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
+        QCOMPARE(rows->row(1).cells[kColumnNumber], std::string("DELIVER1"));
+        QCOMPARE(rows->row(1).cells[kColumnSeq], std::string("2"));
+        QVERIFY(!rows->row(1).history.empty());
+    }
+
     // Against an earlier list where DELIVER1 showed an older event: only that row is new,
     // bold with the marker on screen but not in its cells, and the digest goes to the
     // reminder window when there is no tray, to a balloon when there is.
