@@ -28,11 +28,7 @@ class CarrierOverrideTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        const QString scenario = dir_.filePath(QStringLiteral("scenario.json"));
-        QFile file(scenario);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(testing::kTwoParcelScenario);
-        file.close();
+        const QString scenario = testing::twoParcelScenarioFile(dir_.path());
         sim_ = std::make_unique<testing::SimServer>(QStringList{
             QStringLiteral("--scenario"), scenario, QStringLiteral("--log"), logPath()});
         QVERIFY2(sim_->running(), "tracking-sim did not start");

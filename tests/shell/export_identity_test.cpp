@@ -37,8 +37,7 @@ private slots:
 #else
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString scenario = dir.filePath(QStringLiteral("scenario.json"));
-        QVERIFY(writeBytes(scenario, testing::kTwoParcelScenario));
+        const QString scenario = testing::twoParcelScenarioFile(dir.path());
         testing::SimServer sim({QStringLiteral("--scenario"), scenario});
         QVERIFY2(sim.running(), "tracking-sim did not start");
 

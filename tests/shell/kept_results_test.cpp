@@ -41,11 +41,7 @@ class KeptResultsTest : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
-        const QString scenario = dir_.filePath(QStringLiteral("scenario.json"));
-        QFile file(scenario);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(testing::kTwoParcelScenario);
-        file.close();
+        const QString scenario = testing::twoParcelScenarioFile(dir_.path());
         sim_ = std::make_unique<testing::SimServer>(
             QStringList{QStringLiteral("--scenario"), scenario});
         QVERIFY2(sim_->running(), "tracking-sim did not start");

@@ -42,15 +42,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QString scenarioFile(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("scenario.json"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(testing::kTwoParcelScenario);
-    }
-    return path;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -60,7 +51,7 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         sim_ = std::make_unique<testing::SimServer>(
-            QStringList{QStringLiteral("--scenario"), scenarioFile(dir_),
+            QStringList{QStringLiteral("--scenario"), testing::twoParcelScenarioFile(dir_.path()),
                         QStringLiteral("--latency-ms"), QStringLiteral("40")});
         QVERIFY2(sim_->running(), "tracking-sim did not start");
     }

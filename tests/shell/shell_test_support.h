@@ -3,6 +3,7 @@
 // boxes, and tracking-sim started as a child process on a free loopback port.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -34,6 +35,17 @@ inline constexpr const char* kTwoParcelScenario = R"({
       ["2026-12-02", "10:30:00", "【乙地】派件员：王五 正在为您派件"]]}}}
   }
 })";
+
+// Writes kTwoParcelScenario into `dir` and returns the file's path, for tracking-sim's
+// --scenario.
+inline QString twoParcelScenarioFile(const QString& dir) {
+    const QString path = QDir(dir).filePath(QStringLiteral("scenario.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(kTwoParcelScenario);
+    }
+    return path;
+}
 
 struct ShownMessage {
     QString kind;  // "information", "error" or "question"
