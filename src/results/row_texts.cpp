@@ -30,10 +30,6 @@ std::string stoppedSummary(int finished, int numberCount) {
            " 个快递单号";
 }
 
-std::string rowCountText(std::size_t count) {
-    return finishedSummary(static_cast<int>(count), 0);
-}
-
 TextSelection waybillBoxSelection(std::string_view boxText, std::string_view word) {
     const std::size_t found = findWholeCharacters(boxText, word);
     if (boxText.empty() || found == std::string_view::npos) {

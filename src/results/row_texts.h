@@ -27,9 +27,6 @@ std::string finishedSummary(int numberCount, int networkErrors);
 // The end of a stopped run: "已停止：完成 N / M 个快递单号".
 std::string stoppedSummary(int finished, int numberCount);
 
-// finishedSummary without network errors.
-std::string rowCountText(std::size_t count);
-
 // The status text when the carrier list could not be loaded.
 inline constexpr std::string_view kCarrierListFailedText = "快递公司列表加载失败，快递公司名称暂缺";
 

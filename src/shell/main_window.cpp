@@ -60,7 +60,7 @@ constexpr int kReminderSlideMs = 2;
 constexpr int kRowBatchMs = 100;
 
 QString countText(int count) {
-    return QString::fromStdString(rowCountText(static_cast<std::size_t>(std::max(count, 0))));
+    return QString::fromStdString(finishedSummary(std::max(count, 0), 0));
 }
 
 void showResults(QTreeView* list, QAbstractItemModel* model) {

@@ -52,10 +52,10 @@ TEST(RunSummary, FinishedAndStoppedSentences) {
     EXPECT_EQ(stoppedSummary(0, 0), "已停止：完成 0 / 0 个快递单号");
 }
 
-TEST(RowCountText, NamesTheCount) {
-    EXPECT_EQ(rowCountText(0), "所有单号查询完毕--共查询：0个快递单号");
-    EXPECT_EQ(rowCountText(2), "所有单号查询完毕--共查询：2个快递单号");
-    EXPECT_EQ(rowCountText(100000), "所有单号查询完毕--共查询：100000个快递单号");
+TEST(RowTexts, SummaryWithoutNetworkErrorsNamesTheCount) {
+    EXPECT_EQ(finishedSummary(0, 0), "所有单号查询完毕--共查询：0个快递单号");
+    EXPECT_EQ(finishedSummary(2, 0), "所有单号查询完毕--共查询：2个快递单号");
+    EXPECT_EQ(finishedSummary(100000, 0), "所有单号查询完毕--共查询：100000个快递单号");
 }
 
 struct SelectionCase {
