@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "results/filter_rule.h"
-#include "shell/filter_proxy_model.h"
-#include "shell/results_model.h"
+#include "shell/results_view/filter_proxy_model.h"
+#include "shell/results_view/results_model.h"
 
 using namespace tarnelo;
 

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/app_style.h"
-#include "shell/main_window.h"
+#include "shell/skin/app_style.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

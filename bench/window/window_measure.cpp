@@ -24,9 +24,9 @@
 #include <numeric>
 #include <vector>
 
-#include "shell/app_style.h"
-#include "shell/main_window.h"
-#include "shell/results_model.h"
+#include "shell/results_view/results_model.h"
+#include "shell/skin/app_style.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

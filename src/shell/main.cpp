@@ -4,14 +4,14 @@
 #include <QApplication>
 
 #include "engine/service_config.h"
-#include "shell/app_style.h"
-#include "shell/artwork.h"
-#include "shell/kept_settings.h"
-#include "shell/main_window.h"
-#include "shell/message_sink.h"
-#include "shell/qt_translations.h"
-#include "shell/results_keeper.h"
-#include "shell/waybill_list_file.h"
+#include "shell/list_file/waybill_list_file.h"
+#include "shell/run/results_keeper.h"
+#include "shell/settings/kept_settings.h"
+#include "shell/skin/app_style.h"
+#include "shell/skin/artwork.h"
+#include "shell/widgets/message_sink.h"
+#include "shell/widgets/qt_translations.h"
+#include "shell/window/main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <cmath>
 
-#include "shell/artwork.h"
+#include "shell/skin/artwork.h"
 
 using namespace tarnelo;
 

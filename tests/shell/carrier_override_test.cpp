@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-#include "shell/carrier_choice_dialog.h"
-#include "shell/kept_settings.h"
-#include "shell/list_commands.h"
-#include "shell/main_window.h"
-#include "shell/results_model.h"
+#include "shell/results_view/carrier_choice_dialog.h"
+#include "shell/results_view/list_commands.h"
+#include "shell/results_view/results_model.h"
+#include "shell/settings/kept_settings.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

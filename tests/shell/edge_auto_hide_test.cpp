@@ -7,9 +7,9 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "shell/edge_auto_hide.h"
-#include "shell/main_window_ui.h"
-#include "shell/window_stays_on_top.h"
+#include "shell/widgets/window_stays_on_top.h"
+#include "shell/window/edge_auto_hide.h"
+#include "shell/window/main_window_ui.h"
 
 using namespace tarnelo;
 

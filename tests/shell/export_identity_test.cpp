@@ -7,8 +7,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/list_commands.h"
-#include "shell/main_window.h"
+#include "shell/results_view/list_commands.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

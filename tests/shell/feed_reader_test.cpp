@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/feed_reader.h"
+#include "shell/automation/feed_reader.h"
 
 using namespace tarnelo;
 

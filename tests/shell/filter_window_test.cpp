@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "shell/filter_window.h"
+#include "shell/results_view/filter_window.h"
 
 using namespace tarnelo;
 

@@ -18,9 +18,9 @@
 
 #include "engine/auto_run_skip.h"
 #include "results/results_store.h"
-#include "shell/main_window.h"
-#include "shell/reminder_window.h"
-#include "shell/results_model.h"
+#include "shell/reminder/reminder_window.h"
+#include "shell/results_view/results_model.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

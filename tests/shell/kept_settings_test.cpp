@@ -11,9 +11,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/appearance_settings.h"
-#include "shell/main_window.h"
-#include "shell/skin_engine.h"
+#include "shell/settings/appearance_settings.h"
+#include "shell/skin/skin_engine.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

@@ -26,11 +26,11 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "shell/balloon_tip.h"
-#include "shell/filter_window.h"
-#include "shell/list_commands.h"
-#include "shell/main_window.h"
-#include "shell/results_model.h"
+#include "shell/results_view/filter_window.h"
+#include "shell/results_view/list_commands.h"
+#include "shell/results_view/results_model.h"
+#include "shell/widgets/balloon_tip.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

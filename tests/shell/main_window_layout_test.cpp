@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "shell/main_window.h"
-#include "shell/reminder_window.h"
+#include "shell/reminder/reminder_window.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

@@ -19,12 +19,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/artwork.h"
-#include "shell/filter_proxy_model.h"
-#include "shell/main_window.h"
-#include "shell/reminder_window.h"
-#include "shell/results_model.h"
-#include "shell/waybill_input.h"
+#include "shell/list_file/waybill_input.h"
+#include "shell/reminder/reminder_window.h"
+#include "shell/results_view/filter_proxy_model.h"
+#include "shell/results_view/results_model.h"
+#include "shell/skin/artwork.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

@@ -4,9 +4,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/platform_connectivity.h"
-#include "shell/platform_memory.h"
-#include "shell/startup_check.h"
+#include "shell/automation/platform_connectivity.h"
+#include "shell/automation/platform_memory.h"
+#include "shell/automation/startup_check.h"
 
 using namespace tarnelo;
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QtTest>
 
-#include "shell/qt_translations.h"
+#include "shell/widgets/qt_translations.h"
 
 using namespace tarnelo;
 

@@ -13,11 +13,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "shell/appearance_settings.h"
-#include "shell/list_commands.h"
-#include "shell/main_window.h"
-#include "shell/message_sink.h"
-#include "shell/modal_dialogs.h"
+#include "shell/results_view/list_commands.h"
+#include "shell/settings/appearance_settings.h"
+#include "shell/widgets/message_sink.h"
+#include "shell/widgets/modal_dialogs.h"
+#include "shell/window/main_window.h"
 
 using namespace tarnelo;
 

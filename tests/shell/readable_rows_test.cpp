@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "engine/result_row.h"
-#include "shell/appearance_settings.h"
-#include "shell/main_window.h"
-#include "shell/readable_rows.h"
-#include "shell/results_delegate.h"
-#include "shell/results_model.h"
+#include "shell/results_view/readable_rows.h"
+#include "shell/results_view/results_delegate.h"
+#include "shell/results_view/results_model.h"
+#include "shell/settings/appearance_settings.h"
+#include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

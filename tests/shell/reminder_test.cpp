@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QtTest>
 
-#include "shell/reminder_slide.h"
-#include "shell/reminder_window.h"
+#include "shell/reminder/reminder_slide.h"
+#include "shell/reminder/reminder_window.h"
 
 using namespace tarnelo;
 

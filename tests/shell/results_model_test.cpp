@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QtTest>
 
-#include "shell/results_model.h"
+#include "shell/results_view/results_model.h"
 
 using namespace tarnelo;
 

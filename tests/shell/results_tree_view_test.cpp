@@ -6,7 +6,7 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
-#include "shell/results_tree_view.h"
+#include "shell/results_view/results_tree_view.h"
 
 using namespace tarnelo;
 

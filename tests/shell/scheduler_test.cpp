@@ -9,8 +9,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/auto_query_scheduler.h"
-#include "shell/message_sink.h"
+#include "shell/automation/auto_query_scheduler.h"
+#include "shell/widgets/message_sink.h"
 
 using namespace tarnelo;
 

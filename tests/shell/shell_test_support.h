@@ -11,8 +11,8 @@
 #include <QWidget>
 
 #include "engine/service_config.h"
-#include "shell/message_sink.h"
-#include "shell/tray_controller.h"
+#include "shell/tray/tray_controller.h"
+#include "shell/widgets/message_sink.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>

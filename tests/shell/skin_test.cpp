@@ -20,12 +20,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/appearance_settings.h"
-#include "shell/artwork.h"
-#include "shell/main_window_skin.h"
-#include "shell/main_window_ui.h"
-#include "shell/skin_engine.h"
-#include "shell/skin_painting.h"
+#include "shell/settings/appearance_settings.h"
+#include "shell/skin/artwork.h"
+#include "shell/skin/skin_engine.h"
+#include "shell/skin/skin_painting.h"
+#include "shell/window/main_window_skin.h"
+#include "shell/window/main_window_ui.h"
 
 using namespace tarnelo;
 

@@ -10,12 +10,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/artwork.h"
-#include "shell/edge_auto_hide.h"
-#include "shell/main_window_ui.h"
-#include "shell/tray_controller.h"
-#include "shell/tray_text.h"
-#include "shell/window_stays_on_top.h"
+#include "shell/skin/artwork.h"
+#include "shell/tray/tray_controller.h"
+#include "shell/tray/tray_text.h"
+#include "shell/widgets/window_stays_on_top.h"
+#include "shell/window/edge_auto_hide.h"
+#include "shell/window/main_window_ui.h"
 
 using namespace tarnelo;
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 #endif
 
-#include "shell/waybill_input.h"
-#include "shell/waybill_list_file.h"
-#include "shell/waybill_list_saver.h"
+#include "shell/list_file/waybill_input.h"
+#include "shell/list_file/waybill_list_file.h"
+#include "shell/list_file/waybill_list_saver.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

@@ -14,10 +14,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/clickable_label.h"
-#include "shell/main_window.h"
-#include "shell/message_sink.h"
-#include "shell/results_model.h"
+#include "shell/results_view/results_model.h"
+#include "shell/widgets/clickable_label.h"
+#include "shell/widgets/message_sink.h"
+#include "shell/window/main_window.h"
 
 using namespace tarnelo;
 

@@ -12,9 +12,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "shell/main_window.h"
-#include "shell/window_placement.h"
-#include "shell/window_stretch.h"
+#include "shell/widgets/window_placement.h"
+#include "shell/window/main_window.h"
+#include "shell/window/window_stretch.h"
 #include "shell_test_support.h"
 
 using namespace tarnelo;

@@ -1,0 +1,76 @@
+#pragma once
+// What the main window does on its own, beside the user's clicks: the automatic re-query,
+// the announcement feeds (title, version labels, update label, tutorial address), the
+// start-up connection check with its tray icon and greeting, and the working-set timer.
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+#include "shell/automation/auto_query_scheduler.h"
+#include "shell/automation/feed_reader.h"
+#include "shell/automation/platform_connectivity.h"
+
+namespace tarnelo {
+
+class MainWindow;
+class StartupCheck;
+
+struct AutomationServices {
+    // Asked once at start-up; the operating system's answer when empty.
+    std::shared_ptr<ConnectivityProbe> connectivity;
+    // Opens web addresses (update label, tutorial button); the desktop's browser when empty.
+    UrlOpener openUrl;
+    // Reads feed documents; over the network when empty.
+    FeedFetch fetchFeed;
+};
+
+inline constexpr int kWorkingSetTrimStartupMs = 1000;
+
+// Owned by the window and destroyed before its controls.
+class WindowAutomation : public QObject, private AutoQueryHost {
+    Q_OBJECT
+
+public:
+    WindowAutomation(MainWindow& window, AutomationServices services);
+    ~WindowAutomation() override;
+
+    // Reads the start-up feed in the background; its values land in the window when they
+    // arrive. Does nothing when no start-up feed is configured.
+    void applyStartupFeed();
+    // Checks the connection in the background: the tray icon and its greeting when
+    // connected, otherwise the network message and startupCheckFailed().
+    void startStartupCheck();
+    // Trims the working set periodically (see workingSetTrimInterval).
+    void armWorkingSetTimer(int intervalMs, bool enabled);
+
+    AutoQueryScheduler& scheduler() { return *scheduler_; }
+    const QTimer& workingSetTimer() const { return workingSetTimer_; }
+
+signals:
+    // The computer is offline and the user has been told; the window should go.
+    void startupCheckFailed();
+
+private:
+    // AutoQueryHost
+    bool waybillTextEmpty() const override;
+    int resultRowCount() const override;
+    int expectedRowCount() const override;
+    void setExpectedRowCount(int count) override;
+    void startQuery() override;
+
+    void applyQueryNotice();
+    // Opens the address in the browser; without one, says so and copies the address.
+    void openLink(const QString& address);
+    void showVersionInfo(const QString& newestVersion, const QString& tutorialAddress);
+    void startupCheckFinished(bool connected);
+
+    MainWindow& window_;
+    AutomationServices services_;
+    std::unique_ptr<AutoQueryScheduler> scheduler_;
+    std::unique_ptr<FeedReader> feeds_;
+    std::unique_ptr<StartupCheck> startupCheck_;
+    QTimer workingSetTimer_;
+};
+
+}  // namespace tarnelo

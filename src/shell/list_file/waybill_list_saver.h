@@ -1,0 +1,77 @@
+#pragma once
+// Keeps the waybill-list file in step with the input box without ever making the window
+// thread wait on the disk: an edit schedules a save 500 ms after the last keystroke, a
+// run and the end of the program save at once, and every write happens on one worker
+// thread in order (the newest text wins; texts overtaken while a write runs are skipped).
+// It also guards what is on disk: a file that could not be read as it is gets a .bak copy
+// before the first save, and one that cannot be opened is not saved over.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "shell/list_file/waybill_list_file.h"
+
+namespace tarnelo {
+
+class WaybillListSaver : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kSaveDelayMs = 500;
+
+    // `currentText` gives the box's text; it is called on the window thread only, when a
+    // save is due, so it should be cheap: paragraph and line separators (U+2029, U+2028)
+    // may stand for line breaks and are turned into "\n" on the worker.
+    WaybillListSaver(WaybillListFile file, std::function<QString()> currentText,
+                     QObject* parent = nullptr);
+    // Writes what is still pending and waits for it.
+    ~WaybillListSaver() override;
+
+    const WaybillListFile& file() const { return file_; }
+
+    // At start-up: removes temporaries of an interrupted save and reads the list. When the
+    // file needs care (copy before saving, or no saving at all), `message` says so for
+    // the status line.
+    WaybillListRead readAtStart(QString* message);
+
+    // The user changed the text: save kSaveDelayMs after the last change.
+    void textEdited();
+    // Save the current text now (before a run).
+    void saveNow();
+    // Save the current text now and wait until it is on disk (the program is ending).
+    void finish();
+    // Waits until every save asked for so far has been written or has failed.
+    void waitUntilIdle();
+
+signals:
+    // A line for the status label: a failed save, a copy made of an unreadable file.
+    void statusMessage(const QString& text);
+
+private:
+    enum class Guard { None, BackUpFirst, RefuseUntilReadable };
+
+    void enqueue(QString text);
+    void workerLoop();
+    void write(const QString& text);  // on the worker
+    void report(const QString& text);
+
+    WaybillListFile file_;
+    std::function<QString()> currentText_;
+    QTimer delay_;
+    Guard guard_ = Guard::None;  // the worker's once saving begins
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<QString> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace tarnelo

@@ -1,0 +1,136 @@
+#include "shell/reminder/reminder_window.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace tarnelo {
+
+ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      slideTimer_(slideTimer),
+      switchOn_(std::move(switchOn)) {
+    setObjectName(QStringLiteral("ReminderWindow"));
+    setWindowTitle(QStringLiteral("Tarnelo快递跟踪助手提醒您"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFixedSize(302, 271);
+
+    title_ = new QLabel(QStringLiteral("Tarnelo快递跟踪助手提醒您"), this);
+    title_->setObjectName(QStringLiteral("标签1"));
+    title_->setGeometry(0, 0, 304, 40);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setAutoFillBackground(true);
+    QFont titleFont = title_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    title_->setStyleSheet(QStringLiteral("background: #2e7d4f; color: white;"));
+
+    lines_ = new QPlainTextEdit(this);
+    lines_->setObjectName(QStringLiteral("编辑框1"));
+    lines_->setGeometry(1, 41, 303, 239);
+    lines_->setReadOnly(true);
+    lines_->viewport()->installEventFilter(this);
+
+    close_ = new QLabel(QStringLiteral("关闭"), this);
+    close_->setObjectName(QStringLiteral("透明标签1"));
+    close_->setGeometry(256, 232, 40, 32);
+    close_->setAlignment(Qt::AlignCenter);
+    close_->setCursor(Qt::PointingHandCursor);
+    close_->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
+    close_->installEventFilter(this);
+    close_->raise();
+
+    connect(slideTimer_, &QTimer::timeout, this, &ReminderWindow::slideTick);
+}
+
+int ReminderWindow::screenBottom() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return 0;
+    }
+    const QRect area = screen->geometry();
+    return area.y() + area.height();
+}
+
+void ReminderWindow::park() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect();
+    move(area.x() + area.width() - width(), area.y() + area.height());
+    slide_ = {y(), false};
+}
+
+void ReminderWindow::addReminder(const QString& text) {
+    QString added = text;
+    added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines_->moveCursor(QTextCursor::End);
+    lines_->insertPlainText(added);
+    lines_->verticalScrollBar()->setValue(lines_->verticalScrollBar()->maximum());
+    if (switchOn_()) {
+        if (!isVisible()) {
+            show();
+        }
+        slide_.slidingUp = true;
+        slideTimer_->start();
+    } else {
+        slide_.slidingUp = false;
+        slideTimer_->stop();
+    }
+}
+
+void ReminderWindow::clearReminders() {
+    lines_->clear();
+}
+
+QString ReminderWindow::reminderText() const {
+    return lines_->toPlainText();
+}
+
+void ReminderWindow::switchChanged() {
+    slideTimer_->start();
+}
+
+void ReminderWindow::slideDown() {
+    slide_.slidingUp = false;
+    slideTimer_->start();
+}
+
+void ReminderWindow::slideTick() {
+    // A window manager that keeps windows on screen stops the slide short of the edge.
+    const bool keptOnScreen = !slide_.slidingUp && movedTo_ && y() != *movedTo_;
+    slide_.top = y();
+    const ReminderSlide next = reminderSlideStep(slide_, switchOn_(), height(), screenBottom());
+    slide_.slidingUp = next.slidingUp;
+    if (next.top == slide_.top || keptOnScreen) {
+        // Arrived, or held by the switch: nothing to do until the next reminder or close.
+        slideTimer_->stop();
+        movedTo_.reset();
+        if (!slide_.slidingUp && (keptOnScreen || slide_.top >= screenBottom())) {
+            hide();  // rests below the screen: nothing of it is left in sight
+        }
+        return;
+    }
+    if (!isVisible()) {
+        show();
+    }
+    move(x(), next.top);
+    movedTo_ = next.top;
+    slide_.top = next.top;
+}
+
+bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {
+    const bool closeClicked = watched == close_ && event->type() == QEvent::MouseButtonPress &&
+                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    const bool linesDoubleClicked =
+        watched == lines_->viewport() && event->type() == QEvent::MouseButtonDblClick;
+    if (closeClicked || linesDoubleClicked) {
+        slideDown();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,31 @@
+#include "shell/results_view/filter_proxy_model.h"
+
+#include "shell/results_view/results_model.h"
+
+namespace tarnelo {
+
+FilterProxyModel::FilterProxyModel(ResultsModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source) {
+    setSourceModel(source);
+}
+
+void FilterProxyModel::setRule(FilterRule rule) {
+    rule_ = std::move(rule);
+    changedOnly_ = false;
+    invalidateFilter();
+}
+
+void FilterProxyModel::showChangedOnly() {
+    rule_.reset();
+    changedOnly_ = true;
+    invalidateFilter();
+}
+
+bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (changedOnly_) {
+        return source_->isChanged(sourceRow);
+    }
+    return rule_ && rule_->matches(source_->row(sourceRow));
+}
+
+}  // namespace tarnelo

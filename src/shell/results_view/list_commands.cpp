@@ -1,0 +1,314 @@
+#include "shell/results_view/list_commands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTreeView>
+#include <algorithm>
+#include <vector>
+
+#include "results/detail_text.h"
+#include "results/filter_rule.h"
+#include "results/history_export.h"
+#include "results/row_texts.h"
+#include "results/xls_export.h"
+#include "shell/results_view/carrier_choice_dialog.h"
+#include "shell/results_view/filter_window.h"
+#include "shell/settings/kept_settings.h"
+#include "shell/widgets/balloon_tip.h"
+#include "shell/widgets/message_sink.h"
+#include "shell/widgets/modal_dialogs.h"
+#include "shell/window/main_window.h"
+
+namespace tarnelo {
+
+namespace {
+
+const QString kMessageCaption = QStringLiteral("信息：");
+const QPoint kMenuOffset(3, 3);
+
+enum ListMenuItem : int {
+    kCopyNumber = 0,
+    kLocate,
+    kCopyRow,
+    kCustomFilter,
+    kExport,
+    kExportHistory,
+    kChooseCarrier,
+    kClearCarrier,
+    kListMenuItemCount
+};
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString chooseExportFileWithDialog(QWidget* parent) {
+    if (!ModalScope::dialogAllowed()) {
+        return {};
+    }
+    ModalScope scope;
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("excel文件 (*.xls)"));
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFile)
+    : window_(window),
+      chooseExportFile_(chooseExportFile ? std::move(chooseExportFile)
+                                         : ExportFileChooser(&chooseExportFileWithDialog)),
+      historyTip_(std::make_unique<BalloonTip>()) {
+    const MainWindowUi& ui = window_.ui();
+    attachToList(ui.fullList);
+    attachToList(ui.filteredList);
+
+    const QList<QAction*> items = ui.listMenu->actions();
+    Q_ASSERT(items.size() == kListMenuItemCount);
+    connect(items[kCopyNumber], &QAction::triggered, this, &ListCommands::copyWaybillNumber);
+    connect(items[kLocate], &QAction::triggered, this, &ListCommands::locateWaybillNumber);
+    connect(items[kCopyRow], &QAction::triggered, this, &ListCommands::copyWholeRow);
+    connect(items[kCustomFilter], &QAction::triggered, this, &ListCommands::openCustomFilter);
+    connect(items[kExport], &QAction::triggered, this, &ListCommands::exportResults);
+    connect(items[kExportHistory], &QAction::triggered, this, &ListCommands::exportHistory);
+    connect(items[kChooseCarrier], &QAction::triggered, this, &ListCommands::chooseCarrier);
+    connect(items[kClearCarrier], &QAction::triggered, this, &ListCommands::clearCarrier);
+
+    connect(ui.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
+    ui.searchBox->installEventFilter(this);
+}
+
+void ListCommands::chooseCarrier() {
+    const QString number = QString::fromStdString(selectedRow().cells[kColumnNumber]).trimmed();
+    if (number.isEmpty()) {
+        return;
+    }
+    const QString code = CarrierChoiceDialog::choose(number, window_.loadedCarriers(), &window_);
+    if (!code.isEmpty()) {
+        window_.keptSettings().setCarrierOverride(number, code);
+    }
+}
+
+void ListCommands::clearCarrier() {
+    const QString number = QString::fromStdString(selectedRow().cells[kColumnNumber]).trimmed();
+    if (!number.isEmpty()) {
+        window_.keptSettings().setCarrierOverride(number, {});
+    }
+}
+
+ListCommands::~ListCommands() {
+    // The filter window has no owner; it goes with the main window.
+    delete filterWindow_.data();
+}
+
+void ListCommands::attachToList(QTreeView* list) {
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& position) { showListMenu(list, position); });
+    connect(list, &QAbstractItemView::doubleClicked, this, &ListCommands::showTrackingDetail);
+}
+
+void ListCommands::showListMenu(QTreeView* list, const QPoint& position) {
+    // The position is in the list's viewport, where the right-click happened.
+    window_.ui().listMenu->popup(list->viewport()->mapToGlobal(position) + kMenuOffset);
+}
+
+ResultRow ListCommands::selectedRow() const {
+    const std::optional<int> position = window_.selectedShownRow();
+    return position ? window_.shownRow(*position) : ResultRow{};
+}
+
+QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&)) const {
+    const QModelIndexList selected = window_.shownResultsList()->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return QString::fromStdString(rowText(ResultRow{}));
+    }
+    std::vector<int> positions;
+    positions.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& index : selected) {
+        positions.push_back(index.row());
+    }
+    std::sort(positions.begin(), positions.end());
+    QStringList lines;
+    for (const int position : positions) {
+        lines << QString::fromStdString(rowText(window_.shownRow(position)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ListCommands::copyWaybillNumber() {
+    QGuiApplication::clipboard()->setText(selectedRowsText(&waybillNumberClipboardText));
+}
+
+void ListCommands::copyWholeRow() {
+    QGuiApplication::clipboard()->setText(selectedRowsText(&wholeRowClipboardText));
+}
+
+void ListCommands::setExportAvailable(bool available) {
+    window_.ui().listMenu->actions().at(kExport)->setEnabled(available);
+    window_.ui().listMenu->actions().at(kExportHistory)->setEnabled(available);
+}
+
+void ListCommands::locateWaybillNumber() {
+    selectInWaybillBox(QString::fromStdString(selectedRow().cells[kColumnNumber]));
+}
+
+void ListCommands::findWaybillNumber() {
+    const QString number = window_.ui().searchBox->text();
+    selectInWaybillBox(number);
+    if (!number.isEmpty() && !window_.waybillText().contains(number)) {
+        window_.ui().statusLabel->setText(QStringLiteral("未找到：") + number);
+    }
+}
+
+void ListCommands::selectInWaybillBox(const QString& text) {
+    QPlainTextEdit* box = window_.ui().waybillBox;
+    // Focusing first lets the box's own focus rule take away its placeholder text.
+    box->setFocus(Qt::OtherFocusReason);
+    const TextSelection found =
+        waybillBoxSelection(window_.waybillText().toStdString(), text.toStdString());
+    QTextCursor cursor(box->document());
+    cursor.setPosition(static_cast<int>(found.start));
+    cursor.setPosition(static_cast<int>(found.start + found.length), QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+}
+
+void ListCommands::openCustomFilter() {
+    if (filterWindow_) {
+        filterWindow_->show();
+        filterWindow_->raise();
+        filterWindow_->activateWindow();
+        return;
+    }
+    // A window of its own, not modal: the main window stays usable beside it. Owned by the
+    // main window, so it opens centred over it and stays above it.
+    filterWindow_ = new FilterWindow(&window_);
+    filterWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    filterWindow_->setWindowIcon(window_.windowIcon());
+    connect(filterWindow_, &FilterWindow::filterRequested, this, [this](const QString& word) {
+        window_.buildFilteredList(customFilterRule(word.toStdString()));
+        filterWindow_->close();
+    });
+    filterWindow_->showCentredOver(window_);
+}
+
+void ListCommands::showTrackingDetail() {
+    const std::optional<int> position = window_.selectedShownRow();
+    if (!position) {
+        return;
+    }
+    const std::optional<std::string> text = historyTipText(window_.shownRow(*position));
+    if (!text) {
+        return;
+    }
+    historyTip_->showAt(QCursor::pos(), QString::fromStdString(*text));
+}
+
+void ListCommands::exportResults() {
+    if (window_.isQueryRunning()) {
+        return;
+    }
+    // The list is decided before the dialog opens.
+    const int rowCount = window_.shownRowCount();
+    std::vector<ExportRow> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int position = 0; position < rowCount; ++position) {
+        const ResultRow& row = window_.shownRow(position);
+        ExportRow cells;
+        std::copy(row.cells.begin(), row.cells.end(), cells.begin());
+        rows.push_back(std::move(cells));
+    }
+
+    writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
+        return exportWorkbook(file, rows, progress);
+    });
+}
+
+void ListCommands::exportHistory() {
+    if (window_.isQueryRunning()) {
+        return;
+    }
+    const int rowCount = window_.shownRowCount();
+    std::vector<ResultRow> rows;
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int position = 0; position < rowCount; ++position) {
+        rows.push_back(window_.shownRow(position));
+    }
+    writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
+        return exportHistoryWorkbook(file, rows, progress);
+    });
+}
+
+void ListCommands::writeExport(
+    const std::function<ExportOutcome(const std::filesystem::path& file,
+                                      const ExportProgress& progress)>& write) {
+    const QString path = chooseExportFile_(&window_);
+    if (path.isEmpty()) {
+        return;
+    }
+
+    QProgressBar* bar = window_.ui().exportProgress;
+    bar->setValue(0);
+    int shownPercent = -1;
+    const auto progress = [bar, &shownPercent](std::size_t done, std::size_t total) {
+        bar->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
+        bar->setValue(static_cast<int>(done));
+        bar->setVisible(true);
+        // The export runs on the window thread; redraw the bar now and then so it moves.
+        const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(total, 1));
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            bar->repaint();
+        }
+    };
+    const ExportOutcome outcome = write(QFile::encodeName(path).toStdString(), progress);
+
+    const QString message = fromUtf8(outcome.message);
+    if (outcome.status == ExportStatus::Ok) {
+        window_.messages().information(&window_, message, kMessageCaption);
+    } else {
+        window_.messages().error(&window_, message, kMessageCaption);
+    }
+    endExport();
+}
+
+void ListCommands::endExport() {
+    QProgressBar* bar = window_.ui().exportProgress;
+    bar->setValue(0);
+    bar->hide();
+}
+
+bool ListCommands::eventFilter(QObject* watched, QEvent* event) {
+    QLineEdit* searchBox = window_.ui().searchBox;
+    if (watched == searchBox &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const std::string content = searchBox->text().toStdString();
+        const std::string next = event->type() == QEvent::FocusIn
+                                     ? searchBoxTextOnFocusIn(content)
+                                     : searchBoxTextOnFocusOut(content);
+        if (next != content) {
+            searchBox->setText(QString::fromStdString(next));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo

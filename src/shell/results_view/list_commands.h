@@ -1,0 +1,85 @@
+#pragma once
+// The commands around the results lists: the right-click menu 超级列表框菜单 on both lists
+// (copy the number, locate it in the input box, copy the whole row, the custom filter
+// window, export, the carrier chosen for a number), the search box with 查找单号, the history tip
+// of a double-clicked row and the spreadsheet export. Every command acts on the list the user sees.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "results/xls_export.h"
+#include "shell/results_view/filter_window.h"
+
+class QPoint;
+class QTreeView;
+
+namespace tarnelo {
+
+class BalloonTip;
+class MainWindow;
+struct ResultRow;
+
+// Asks where to save the workbook; an empty answer means the user cancelled.
+using ExportFileChooser = std::function<QString(QWidget* parent)>;
+
+// Owned by the window and destroyed before its controls.
+class ListCommands : public QObject {
+    Q_OBJECT
+
+public:
+    ListCommands(MainWindow& window, ExportFileChooser chooseExportFile);
+    ~ListCommands() override;
+
+    // Every selected row of the shown list, one per line in list order.
+    void copyWaybillNumber();
+    void locateWaybillNumber();
+    void copyWholeRow();
+    void openCustomFilter();
+    void exportResults();
+    // One sheet row per tracking event of the shown rows; the same dialog and messages.
+    void exportHistory();
+    void findWaybillNumber();
+    // 指定快递公司…: picks the carrier of the selected number from the loaded carrier list;
+    // that number then skips detection in every run. The other item forgets the choice.
+    void chooseCarrier();
+    void clearCarrier();
+    // Focuses the waybill box and selects the first occurrence of `text` there, scrolled
+    // into view; the caret goes to the end when it does not occur.
+    void selectInWaybillBox(const QString& text);
+    // The history tip of the selected row of the shown list, at the pointer.
+    void showTrackingDetail();
+    // The export waits while a run changes the rows.
+    void setExportAvailable(bool available);
+
+    FilterWindow* filterWindow() const { return filterWindow_; }
+    BalloonTip* historyTip() const { return historyTip_.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attachToList(QTreeView* list);
+    void showListMenu(QTreeView* list, const QPoint& position);
+    // The first selected row of the shown list; an empty row when nothing is selected.
+    ResultRow selectedRow() const;
+    // One text per selected row of the shown list, in list order, joined by line ends.
+    QString selectedRowsText(std::string (*rowText)(const ResultRow&)) const;
+    // Asks for the file and writes it with `write`, showing its progress and outcome.
+    void writeExport(const std::function<ExportOutcome(const std::filesystem::path& file,
+                                                       const ExportProgress& progress)>& write);
+    void endExport();
+
+    MainWindow& window_;
+    ExportFileChooser chooseExportFile_;
+    QPointer<FilterWindow> filterWindow_;
+    std::unique_ptr<BalloonTip> historyTip_;
+};
+
+// The save dialog of the export: "excel文件 (*.xls)", suffix xls added when missing.
+QString chooseExportFileWithDialog(QWidget* parent);
+
+}  // namespace tarnelo

@@ -1,0 +1,83 @@
+#include "shell/results_view/results_tree_view.h"
+
+#include <QEvent>
+
+namespace tarnelo {
+
+void ResultsTreeView::setModel(QAbstractItemModel* newModel) {
+    for (const QMetaObject::Connection& connection : modelConnections_) {
+        disconnect(connection);
+    }
+    modelConnections_.clear();
+    QTreeView::setModel(newModel);
+    hiddenAppend_ = false;
+    fullRepaint_ = true;
+    if (newModel == nullptr) {
+        return;
+    }
+    // Whatever else rearranges the rows repaints as Qt's view does.
+    const auto full = [this] { fullRepaint_ = true; };
+    modelConnections_ = {connect(newModel, &QAbstractItemModel::layoutChanged, this, full),
+                         connect(newModel, &QAbstractItemModel::rowsMoved, this, full),
+                         connect(newModel, &QAbstractItemModel::columnsInserted, this, full),
+                         connect(newModel, &QAbstractItemModel::columnsRemoved, this, full),
+                         connect(newModel, &QAbstractItemModel::modelReset, this, full)};
+}
+
+bool ResultsTreeView::belowViewport(int row) const {
+    if (row <= 0 || !uniformRowHeights()) {
+        return false;
+    }
+    return rowHeight_ > 0 && row * rowHeight_ - verticalOffset() >= viewport()->height();
+}
+
+void ResultsTreeView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    if (!parent.isValid() && end + 1 == model()->rowCount() && belowViewport(start)) {
+        hiddenAppend_ = true;
+    } else {
+        fullRepaint_ = true;
+    }
+    QTreeView::rowsInserted(parent, start, end);
+}
+
+void ResultsTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    fullRepaint_ = true;
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void ResultsTreeView::reset() {
+    fullRepaint_ = true;
+    QTreeView::reset();
+}
+
+void ResultsTreeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fullRepaint_ = true;  // the rows' height may change
+    }
+    QTreeView::changeEvent(event);
+}
+
+void ResultsTreeView::doItemsLayout() {
+    const bool quiet = hiddenAppend_ && !fullRepaint_;
+    hiddenAppend_ = false;
+    fullRepaint_ = false;
+    if (!quiet) {
+        QTreeView::doItemsLayout();
+        rememberRowHeight();
+        return;
+    }
+    // Nothing in sight changes: the layout and the scroll bars follow, the viewport is
+    // not asked to repaint.
+    QWidget* area = viewport();
+    area->setAttribute(Qt::WA_UpdatesDisabled, true);
+    QTreeView::doItemsLayout();
+    area->setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+void ResultsTreeView::rememberRowHeight() {
+    // Read once the layout is done: asked earlier, Qt's view lays its rows out first.
+    rowHeight_ =
+        model() != nullptr && model()->rowCount() > 0 ? rowHeight(model()->index(0, 0)) : 0;
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,106 @@
+#include "shell/run/query_runner.h"
+
+#include <exception>
+
+#include "engine/batch_run.h"
+
+namespace tarnelo {
+
+namespace {
+
+// Forwards the engine's reports as signals of the worker (queued to the window thread).
+class SignalSink : public BatchSink {
+public:
+    explicit SignalSink(QueryWorker& worker) : worker_(worker) {}
+
+    void runStarted(int numberCount) override {
+        count_ = numberCount;
+        emit worker_.runStarted(numberCount);
+    }
+    void numberStarted(int position, const std::string& number) override {
+        emit worker_.numberStarted(position, QString::fromStdString(number));
+    }
+    void rowFinished(const ResultRow& row) override { emit worker_.rowFinished(row); }
+    void runFinished(int numberCount) override { count_ = numberCount; }
+    void runStopped(int, int numberCount) override { count_ = numberCount; }
+    void carrierListFailed() override { emit worker_.carrierListFailed(); }
+
+    int count() const { return count_; }
+
+private:
+    QueryWorker& worker_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+void QueryWorker::run(const QString& waybillText, const RunOptions& options) {
+    SignalSink sink(*this);
+    try {
+        BatchRun batch(config_, carriers_);
+        batch.setJobs(options.jobs);
+        batch.setCarrierOverrides(options.carrierOverrides);
+        batch.run(waybillText.toStdString(), sink, cancel_);
+    } catch (const std::exception&) {
+        // The rows handed out so far stand; the window must return to idle regardless.
+    }
+    // The list is loaded once for the program's life; the window needs one copy of it.
+    if (const std::optional<CarrierTable> table =
+            carriersSent_ ? std::nullopt : carriers_.table()) {
+        carriersSent_ = true;
+        QList<CarrierChoice> carriers;
+        carriers.reserve(static_cast<qsizetype>(table->entries().size()));
+        for (const CarrierEntry& entry : table->entries()) {
+            carriers.append(
+                {QString::fromStdString(entry.code), QString::fromStdString(entry.name)});
+        }
+        emit carriersLoaded(carriers);
+    }
+    emit runEnded(sink.count());
+}
+
+QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent) {
+    qRegisterMetaType<tarnelo::ResultRow>();
+    qRegisterMetaType<tarnelo::RunOptions>();
+    qRegisterMetaType<QList<tarnelo::CarrierChoice>>();
+    thread_.setObjectName(QStringLiteral("query-worker"));
+    worker_ = new QueryWorker(std::move(config), cancel_);
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(this, &QueryRunner::runRequested, worker_, &QueryWorker::run);
+    connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
+    connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
+    connect(worker_, &QueryWorker::rowFinished, this, &QueryRunner::rowFinished);
+    connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
+    connect(worker_, &QueryWorker::carriersLoaded, this,
+            [this](const QList<CarrierChoice>& carriers) { carriers_ = carriers; });
+    connect(worker_, &QueryWorker::runEnded, this, [this](int count) {
+        running_ = false;
+        emit runEnded(count);
+    });
+    thread_.start();
+}
+
+QueryRunner::~QueryRunner() {
+    cancel_ = true;
+    thread_.quit();
+    thread_.wait();
+}
+
+bool QueryRunner::start(const QString& waybillText) {
+    if (running_) {
+        return false;
+    }
+    running_ = true;
+    cancel_ = false;
+    emit runRequested(waybillText, options_);
+    return true;
+}
+
+void QueryRunner::stop() {
+    if (running_) {
+        cancel_ = true;
+    }
+}
+
+}  // namespace tarnelo

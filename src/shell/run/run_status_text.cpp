@@ -1,0 +1,24 @@
+#include "shell/run/run_status_text.h"
+
+#include "results/row_texts.h"
+
+namespace tarnelo {
+
+QString runProgressText(int position, int numberCount, const QString& number) {
+    return QStringLiteral("正在查询 %1/%2：%3").arg(position).arg(numberCount).arg(number);
+}
+
+QString stoppedRunText(int finishedCount, int numberCount) {
+    return QString::fromStdString(stoppedSummary(finishedCount, numberCount));
+}
+
+QString finishedRunText(int numberCount, int networkErrors, bool carrierListFailed) {
+    QString text = QString::fromStdString(finishedSummary(numberCount, networkErrors));
+    if (carrierListFailed) {
+        text += QStringLiteral("；") +
+                QString::fromUtf8(kCarrierListFailedText.data(), kCarrierListFailedText.size());
+    }
+    return text;
+}
+
+}  // namespace tarnelo

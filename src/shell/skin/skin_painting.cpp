@@ -1,0 +1,249 @@
+#include "shell/skin/skin_painting.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace tarnelo {
+
+namespace {
+
+constexpr qreal kFrameRadius = 4.0;
+constexpr int kTitleButtonsWidth = 3 * 32;
+
+QRectF hairline(const QRect& rect) {
+    return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
+QColor withAlpha(QColor colour, int alpha) {
+    colour.setAlpha(alpha);
+    return colour;
+}
+
+QColor frameColour(const QColor& accent) {
+    return withAlpha(accent.darker(115), 200);
+}
+
+// Dark text on light fills, white text on dark ones.
+QColor textOn(const QColor& fill) {
+    return isDarkColour(fill) ? QColor(Qt::white) : QColor(0x20, 0x20, 0x20);
+}
+
+}  // namespace
+
+bool isDarkColour(const QColor& fill) {
+    return fill.lightness() < 140;
+}
+
+QColor mixColours(const QColor& a, const QColor& b, qreal towardB) {
+    const auto mix = [towardB](float from, float to) { return from + (to - from) * towardB; };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
+                            mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
+}
+
+QColor averageColour(const QImage& picture, int samples) {
+    if (picture.isNull() || samples <= 0) {
+        return {};
+    }
+    QRandomGenerator random(static_cast<quint32>(picture.width()) * 65599u +
+                            static_cast<quint32>(picture.height()));
+    qint64 red = 0;
+    qint64 green = 0;
+    qint64 blue = 0;
+    for (int i = 0; i < samples; ++i) {
+        const QRgb pixel =
+            picture.pixel(random.bounded(picture.width()), random.bounded(picture.height()));
+        red += qRed(pixel);
+        green += qGreen(pixel);
+        blue += qBlue(pixel);
+    }
+    return QColor(static_cast<int>(red / samples), static_cast<int>(green / samples),
+                  static_cast<int>(blue / samples));
+}
+
+QPixmap backgroundForSize(const QImage& picture, int pictureMode, const QSize& size) {
+    if (picture.isNull() || size.isEmpty()) {
+        return {};
+    }
+    if (pictureMode == kPictureModeCover) {
+        const QImage scaled =
+            picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QPoint corner((scaled.width() - size.width()) / 2,
+                            (scaled.height() - size.height()) / 2);
+        return QPixmap::fromImage(scaled.copy(QRect(corner, size)));
+    }
+    QPixmap tiled(size);
+    QPainter painter(&tiled);
+    painter.drawTiledPixmap(tiled.rect(), QPixmap::fromImage(picture));
+    return tiled;
+}
+
+void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap& background,
+                        const QColor& backgroundColour, const QColor& accent) {
+    const QRect rect = window.rect();
+    if (background.isNull()) {
+        painter.fillRect(rect, backgroundColour);
+    } else {
+        painter.drawPixmap(0, 0, background);
+    }
+
+    const QRect strip(0, 0, rect.width(), kTitleStripHeight);
+    // Most repaints (rows, status line) lie below the title strip: skip its text then.
+    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(strip)) {
+        painter.setPen(mixColours(accent, Qt::black, 0.25));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        return;
+    }
+    painter.fillRect(strip, withAlpha(accent, 215));
+    const QPixmap icon = window.windowIcon().pixmap(16, 16);
+    int textLeft = 8;
+    if (!icon.isNull()) {
+        painter.drawPixmap(6, (kTitleStripHeight - 16) / 2, icon);
+        textLeft = 28;
+    }
+    const QRect titleRect(textLeft, 0, rect.width() - textLeft - kTitleButtonsWidth - 8,
+                          kTitleStripHeight);
+    painter.setPen(textOn(accent));
+    painter.drawText(
+        titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        painter.fontMetrics().elidedText(window.windowTitle(), Qt::ElideRight, titleRect.width()));
+
+    painter.setPen(mixColours(accent, Qt::black, 0.25));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    if (!box.title().isEmpty()) {
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    }
+    if (box.isFlat()) {
+        option.features |= QStyleOptionFrame::Flat;
+    }
+    // The box's own style places frame and title, honouring a style sheet of its own.
+    const QStyle* style = box.style();
+    const QRect frame =
+        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box);
+    const QRect label =
+        box.title().isEmpty()
+            ? QRect()
+            : style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRegion clip(box.rect());
+    if (!label.isEmpty()) {
+        clip -= label.adjusted(-2, 0, 2, 0);
+    }
+    painter.setClipRegion(clip);
+    painter.setPen(frameColour(accent));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(hairline(frame), kFrameRadius, kFrameRadius);
+    painter.setClipping(false);
+
+    if (!label.isEmpty()) {
+        painter.setPen(box.palette().color(box.isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                           QPalette::WindowText));
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, box.title());
+    }
+}
+
+void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(frameColour(accent));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(hairline(tabs.rect()), kFrameRadius, kFrameRadius);
+}
+
+void paintPictureButton(QPainter& painter, const QAbstractButton& button, const QPixmap& picture,
+                        const QColor& accent) {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const bool enabled = button.isEnabled();
+    const bool down = button.isDown() || button.isChecked();
+    const bool hover = enabled && button.underMouse();
+    const QRectF outline = hairline(button.rect());
+    if (down || hover) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(accent, down ? 120 : 60));
+        painter.drawRoundedRect(outline, kFrameRadius * 2, kFrameRadius * 2);
+    }
+    if (!enabled) {
+        painter.setOpacity(0.5);
+    }
+    QRect area = button.rect().adjusted(2, 2, -2, -2);
+    if (down) {
+        area.translate(1, 1);
+    }
+    if (!picture.isNull()) {
+        const QSize size = picture.size().scaled(area.size(), Qt::KeepAspectRatio);
+        const QRect target(area.left() + (area.width() - size.width()) / 2,
+                           area.top() + (area.height() - size.height()) / 2, size.width(),
+                           size.height());
+        painter.drawPixmap(target, picture);
+    }
+
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    // The picture's lower third is plain; a soft shadow keeps white text readable on any.
+    const QRect caption(area.left(), area.top() + area.height() * 2 / 3 - 4, area.width(),
+                        area.height() / 3);
+    const QString text =
+        painter.fontMetrics().elidedText(button.text(), Qt::ElideRight, caption.width());
+    painter.setPen(QColor(0, 0, 0, 140));
+    painter.drawText(caption.translated(1, 1), Qt::AlignCenter, text);
+    painter.setPen(Qt::white);
+    painter.drawText(caption, Qt::AlignCenter, text);
+    painter.setOpacity(1.0);
+
+    if (button.hasFocus()) {
+        painter.setPen(QPen(accent, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(outline, kFrameRadius * 2, kFrameRadius * 2);
+    }
+}
+
+void paintPlainButton(QPainter& painter, const QAbstractButton& button, const QColor& accent) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = button.isEnabled();
+    const bool down = button.isDown() || button.isChecked();
+    const bool hover = enabled && button.underMouse();
+    const QColor white(Qt::white);
+    QColor fill;
+    QColor border;
+    if (!enabled) {
+        fill = QColor(0xEE, 0xEE, 0xEE, 230);
+        border = mixColours(accent, QColor(Qt::gray), 0.7);
+    } else {
+        fill = mixColours(white, accent, down ? 0.6 : hover ? 0.38 : 0.2);
+        border = accent.darker(hover || down || button.hasFocus() ? 150 : 120);
+    }
+    painter.setPen(QPen(border, 1.0));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(hairline(button.rect()), kFrameRadius, kFrameRadius);
+
+    QRect textRect = button.rect().adjusted(4, 0, -4, 0);
+    if (down) {
+        textRect.translate(1, 1);
+    }
+    painter.setPen(enabled ? textOn(fill)
+                           : button.palette().color(QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(
+        textRect, Qt::AlignCenter,
+        painter.fontMetrics().elidedText(button.text(), Qt::ElideRight, textRect.width()));
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,197 @@
+#include "shell/window/edge_auto_hide.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDialog>
+#include <QEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include "shell/widgets/window_placement.h"
+#include "shell/widgets/window_stays_on_top.h"
+#include "shell/window/main_window_ui.h"
+
+namespace tarnelo {
+
+namespace {
+
+// How close to a tucked edge the pointer must come: the screen's outermost two pixels.
+constexpr int kRevealDepth = 2;
+
+bool within(int value, int low, int high) {
+    return low <= value && value <= high;
+}
+
+bool contains(QRect rect, QPoint point) {
+    // The frame's right and bottom edges count as inside.
+    return within(point.x(), rect.left(), rect.left() + rect.width()) &&
+           within(point.y(), rect.top(), rect.top() + rect.height());
+}
+
+}  // namespace
+
+bool dialogOrMenuOpen() {
+    if (QApplication::activePopupWidget() != nullptr ||
+        QApplication::activeModalWidget() != nullptr) {
+        return true;
+    }
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<const QDialog*>(widget) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input) {
+    EdgeHideTickResult result{state, input.frame.topLeft(), false};
+    const QRect& frame = input.frame;
+    const QRect& screen = input.screen;
+    const QPoint pointer = input.pointer;
+
+    if (state.tucked.any()) {
+        const QRect shown(state.shownPlace, frame.size());
+        const bool atTop = state.tucked.top && pointer.y() < screen.top() + kRevealDepth &&
+                           within(pointer.x(), shown.left(), shown.left() + shown.width());
+        const bool atLeft = state.tucked.left && pointer.x() < screen.left() + kRevealDepth &&
+                            within(pointer.y(), shown.top(), shown.top() + shown.height());
+        const bool atRight = state.tucked.right && pointer.x() > screen.right() - kRevealDepth &&
+                             within(pointer.y(), shown.top(), shown.top() + shown.height());
+        if (atTop || atLeft || atRight) {
+            result.state = EdgeHideState{};
+            result.place = state.shownPlace;
+        } else {
+            result.place = QPoint(state.tucked.left    ? 1 - frame.width()
+                                  : state.tucked.right ? screen.right()
+                                                       : state.shownPlace.x(),
+                                  state.tucked.top ? kParkedTop : state.shownPlace.y());
+        }
+        return result;
+    }
+
+    if (contains(frame, pointer)) {
+        result.state.armed = true;
+        return result;
+    }
+    if (!state.armed || input.blocked) {
+        return result;
+    }
+    TuckedEdges edges;
+    edges.top = frame.top() <= screen.top();
+    edges.left = frame.left() <= screen.left();
+    edges.right = !edges.left && frame.right() >= screen.right();
+    if (!edges.any()) {
+        return result;
+    }
+    // It comes back flush with the edges it was tucked at.
+    QPoint shownPlace = frame.topLeft();
+    if (edges.top) {
+        shownPlace.setY(screen.top());
+    }
+    if (edges.left) {
+        shownPlace.setX(screen.left());
+    }
+    if (edges.right) {
+        shownPlace.setX(screen.right() + 1 - frame.width());
+    }
+    result.state = EdgeHideState{edges, shownPlace, false};
+    result.place = QPoint(edges.left    ? 1 - frame.width()
+                          : edges.right ? screen.right()
+                                        : frame.left(),
+                          edges.top ? kParkedTop : frame.top());
+    result.staysOnTop = edges.top;
+    return result;
+}
+
+EdgeAutoHide::EdgeAutoHide(QWidget& window, const MainWindowUi& ui, EdgeDesktop desktop,
+                           QObject* parent)
+    : QObject(parent),
+      window_(window),
+      box_(ui.edgeHideBox),
+      timer_(ui.edgeHideTimer),
+      desktop_(std::move(desktop)) {
+    if (!desktop_.pointer) {
+        desktop_.pointer = [] { return QCursor::pos(); };
+    }
+    if (!desktop_.ownWindowOpen) {
+        desktop_.ownWindowOpen = [] { return dialogOrMenuOpen(); };
+    }
+    connect(box_, &QCheckBox::clicked, this, &EdgeAutoHide::boxClicked);
+    connect(timer_, &QTimer::timeout, this, &EdgeAutoHide::tick);
+    window_.installEventFilter(this);
+}
+
+QRect EdgeAutoHide::screenArea() const {
+    if (desktop_.screen) {
+        return desktop_.screen();
+    }
+    const QScreen* screen = window_.screen();
+    return screen != nullptr ? screen->geometry() : QRect();
+}
+
+void EdgeAutoHide::applyStartState() {
+    applyBoxState(window_.frameGeometry().left());
+}
+
+void EdgeAutoHide::boxClicked() {
+    applyBoxState(kFreeLeft);
+}
+
+void EdgeAutoHide::windowBroughtBack() {
+    state_ = EdgeHideState{};
+}
+
+void EdgeAutoHide::applyBoxState(int leftWhenTicked) {
+    state_ = EdgeHideState{};
+    if (box_->isChecked()) {
+        setStaysOnTop(window_, true);
+        fitWindowOnScreen(window_, QPoint(leftWhenTicked, 0));
+        timer_->start(kEdgeHideTickMs);
+    } else {
+        timer_->stop();
+        fitWindowOnScreen(window_, QPoint(kFreeLeft, kFreeTop));
+        setStaysOnTop(window_, false);
+    }
+}
+
+void EdgeAutoHide::tick() {
+    if (!box_->isChecked()) {
+        setStaysOnTop(window_, false);
+        return;
+    }
+    if (!window_.isVisible()) {
+        return;  // hidden to the tray: nothing to tuck or bring back
+    }
+    const EdgeHideTickResult result = edgeHideTick(
+        state_,
+        {window_.frameGeometry(), screenArea(), desktop_.pointer(), desktop_.ownWindowOpen()});
+    const bool stillTucked = state_.tucked.any() && result.state.tucked.any();
+    state_ = result.state;
+    if (result.staysOnTop) {
+        setStaysOnTop(window_, true);
+    }
+    // While it stays tucked it is not moved again: a window manager may have kept it
+    // elsewhere than where it was sent, and that is fine.
+    if (!stillTucked) {
+        moveWindow(result.place);
+    }
+}
+
+bool EdgeAutoHide::eventFilter(QObject* watched, QEvent* event) {
+    // Shown again (from the tray): in sight until the pointer has been inside.
+    if (watched == &window_ && event->type() == QEvent::Show) {
+        state_ = EdgeHideState{};
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EdgeAutoHide::moveWindow(QPoint place) {
+    // A move to the same place would still go to the window system on every tick.
+    if (window_.frameGeometry().topLeft() != place) {
+        window_.move(place);
+    }
+}
+
+}  // namespace tarnelo

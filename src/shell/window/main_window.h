@@ -1,0 +1,214 @@
+#pragma once
+// MainWindow: the program's one main window. It owns the waybill input and its list file,
+// starts batch queries (run on a worker thread; finished rows are applied here as they
+// arrive), shows the results, the status line and the tray blink, and feeds the reminder
+// window. It is drawn by the skin, tucks itself away at a screen edge and lives beside a
+// tray icon. With a system tray the title bar's × hides it there; without one it ends the
+// program.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/queried_row.h"
+#include "engine/result_row.h"
+#include "engine/service_config.h"
+#include "shell/automation/window_automation.h"
+#include "shell/list_file/waybill_list_saver.h"
+#include "shell/tray/tray_controller.h"
+#include "shell/window/edge_auto_hide.h"
+#include "shell/window/main_window_ui.h"
+
+class QTreeView;
+
+namespace tarnelo {
+
+class AppearanceDialogs;
+struct CarrierChoice;
+class AppearanceSettings;
+class MessageSink;
+class SkinEngine;
+class ProgressAnimation;
+class QueryRunner;
+class ReminderWindow;
+class ResultsModel;
+class FilterProxyModel;
+class KeptSettings;
+class ListCommands;
+class ResultsKeeper;
+struct FilterRule;
+
+struct MainWindowServices {
+    ServiceConfig config;
+    MessageSink* messages = nullptr;  // not owned; outlives the window
+    QString waybillListPath;          // defaultWaybillListPath() in the program
+    // Whether the desktop has a system tray; QSystemTrayIcon's answer when empty.
+    std::function<bool()> trayAvailable;
+    // Connection probe, feed reads and browser for the window's own background work.
+    AutomationServices automation = {};
+    // Where an export is saved; the save dialog when empty.
+    std::function<QString(QWidget* parent)> chooseExportFile = {};
+    // The tray icon; a QSystemTrayIcon when empty.
+    TrayIconFactory makeTrayIcon = {};
+    // Pointer position and screen width for edge auto-hide; the real ones when empty.
+    EdgeDesktop edgeDesktop = {};
+    // The colour and file dialogs of the appearance settings; the real ones when empty.
+    std::shared_ptr<AppearanceDialogs> appearanceDialogs = {};
+    // The INI file the settings are kept in between starts (defaultSettingsPath() in the
+    // program); empty keeps nothing.
+    QString settingsPath = {};
+    // The file the rows of the last run are kept in between starts (defaultResultsPath()
+    // in the program); empty keeps nothing.
+    QString resultsPath = {};
+};
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The creation sequence, run once after construction and before the window is shown:
+    // list visibility, window height, the edge auto-hide state, automatic querying on, the
+    // waybill list restored from its file, the reminder window parked below the screen.
+    void startUp();
+
+    const MainWindowUi& ui() const { return ui_; }
+    const ServiceConfig& serviceConfig() const { return services_.config; }
+    MessageSink& messages() const { return *services_.messages; }
+    ReminderWindow* reminderWindow() const { return reminder_.get(); }
+    ResultsModel* fullResults() const { return fullResults_; }
+    FilterProxyModel* filteredResults() const { return filteredResults_; }
+    const WaybillListFile& waybillListFile() const { return waybillSaver_->file(); }
+    WaybillListSaver& waybillListSaver() { return *waybillSaver_; }
+    WindowAutomation& automation() const { return *automation_; }
+    ListCommands& listCommands() const { return *listCommands_; }
+    SkinEngine& skin() const { return *skin_; }
+    EdgeAutoHide& edgeAutoHide() const { return *edgeAutoHide_; }
+    TrayController& tray() const { return *tray_; }
+    AppearanceSettings& appearance() const { return *appearance_; }
+    KeptSettings& keptSettings() const { return *keptSettings_; }
+    // The carrier list as a run last loaded it; empty before that.
+    const QList<CarrierChoice>& loadedCarriers() const;
+
+    // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
+    // Every list command, the history tip and the export act on it.
+    QTreeView* shownResultsList() const;
+    int shownRowCount() const;
+    // The row behind a position of the shown list, with its own cells and history.
+    const ResultRow& shownRow(int position) const;
+    // The first (lowest) selected position of the shown list.
+    std::optional<int> selectedShownRow() const;
+
+    // Shows the rows of the full list that pass the rule in place of the full list, with
+    // their count in the status line. The quick-filter buttons are left as they are.
+    void buildFilteredList(const FilterRule& rule);
+    // Shows the rows marked new since the previous run in place of the full list, with
+    // their count in the status line.
+    void showChangedRows();
+    // Shows the full list again with its count.
+    void showAllRows();
+
+    // The number of waybill numbers of the current or last run; the auto-query scheduler
+    // compares it with the row count of 超级列表框1 and sets it back to 0.
+    int expectedRowCount() const { return expectedRowCount_; }
+    void setExpectedRowCount(int count) { expectedRowCount_ = count; }
+
+    bool isQueryRunning() const;
+    // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
+    // window does not tuck itself away meanwhile.
+    bool ownWindowOpen() const;
+
+    // Sets the input box's text as the program (not the user) does: the file is not saved.
+    void setWaybillText(const QString& text);
+    QString waybillText() const;
+
+public slots:
+    // The query request of the query button and of the scheduler. Ignored while a run is
+    // in progress.
+    void startQuery();
+    // The scheduler's run: as startQuery, but numbers signed for or answered a few minutes
+    // ago (the setting on the settings page) are not asked again; their previous rows are
+    // shown in their places, marked as carried over.
+    void startAutomaticQuery();
+    // Ends the run in progress after the request in flight; its finished rows stay.
+    void stopQuery();
+
+signals:
+    // A query request was accepted and is about to validate its input: the moment the
+    // announcement notice is read into the title (never waited for).
+    void queryStarting();
+    // A run ended and the controls are usable again.
+    void queryFinished(int numberCount);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void showListForFilter();
+    void setRunControls(bool running);
+    void endRefusedQuery();
+    void onRunStarted(int numberCount);
+    void onNumberStarted(int position, const QString& number);
+    void onRowFinished(const ResultRow& row);
+    void addPendingRows();
+    void onRunEnded(int numberCount);
+    void reapplyQuickFilter();
+    void showKeptResults();
+    QString planAutomaticRun(const QString& numbers);
+    void addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into);
+    void keepRunResults(bool stopped);
+    void tellChanges(const std::vector<bool>& changed);
+    bool quickFilterSelected() const;
+
+    MainWindowServices services_;
+    MainWindowUi ui_;
+    std::unique_ptr<WaybillListSaver> waybillSaver_;
+    ResultsModel* fullResults_ = nullptr;
+    FilterProxyModel* filteredResults_ = nullptr;
+    ProgressAnimation* animation_ = nullptr;
+    QueryRunner* runner_ = nullptr;
+    std::unique_ptr<ReminderWindow> reminder_;
+    std::unique_ptr<SkinEngine> skin_;
+    std::unique_ptr<EdgeAutoHide> edgeAutoHide_;
+    std::unique_ptr<TrayController> tray_;
+    std::unique_ptr<AppearanceSettings> appearance_;
+    std::unique_ptr<KeptSettings> keptSettings_;
+    std::unique_ptr<ResultsKeeper> resultsKeeper_;
+    // The rows of the previous run (or of the results file at start), what a run's rows
+    // are compared with; and when each row of the full list was answered.
+    std::vector<QueriedRow> previousResults_;
+    std::vector<WallClock::time_point> rowAnsweredAt_;
+    // The run in progress is the scheduler's, and what it carries over: one entry per
+    // number of the list (set where the previous row stands in), the next place to fill,
+    // and which rows of the full list were carried over.
+    bool automaticRun_ = false;
+    std::vector<std::optional<QueriedRow>> runCarried_;
+    size_t runPosition_ = 0;
+    size_t runSkipped_ = 0;
+    std::vector<std::string> runNumbers_;  // every number of the run, in list order
+    std::vector<bool> rowCarried_;
+    bool settingWaybillText_ = false;
+    int expectedRowCount_ = 0;
+    // The run in progress: its number count, and whether the user stopped it.
+    int runNumberCount_ = 0;
+    bool stopRequested_ = false;
+    bool carrierListFailed_ = false;  // this run's rows carry no carrier name
+    // Rows and progress that arrived since the last frame; shown together (addPendingRows).
+    std::vector<ResultRow> pendingRows_;
+    QString pendingStatus_;
+    QTimer rowBatchTimer_;
+    std::unique_ptr<WindowAutomation> automation_;
+    std::unique_ptr<ListCommands> listCommands_;
+};
+
+}  // namespace tarnelo

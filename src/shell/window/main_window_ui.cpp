@@ -1,0 +1,286 @@
+#include "shell/window/main_window_ui.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <type_traits>
+
+#include "engine/auto_run_skip.h"
+#include "engine/batch_run.h"
+#include "shell/list_file/waybill_input.h"
+#include "shell/results_view/results_tree_view.h"
+#include "shell/widgets/clickable_label.h"
+
+namespace tarnelo {
+
+namespace {
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(geometry);
+    if constexpr (std::is_base_of_v<QLabel, W>) {
+        // Labels show service texts too (version, address): never read as rich text.
+        widget->setTextFormat(Qt::PlainText);
+    }
+    return widget;
+}
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    W* widget = place<W>(parent, name, geometry);
+    if constexpr (std::is_same_v<W, QGroupBox>) {
+        widget->setTitle(text);
+    } else if constexpr (std::is_same_v<W, QPlainTextEdit>) {
+        widget->setPlainText(text);
+    } else {
+        widget->setText(text);
+    }
+    return widget;
+}
+
+QTimer* component(QObject* owner, const char* name) {
+    auto* timer = new QTimer(owner);
+    timer->setObjectName(QString::fromUtf8(name));
+    timer->setInterval(1000);
+    return timer;
+}
+
+QTreeView* resultsList(QWidget* page, const char* name, QRect geometry) {
+    auto* list = place<ResultsTreeView>(page, name, geometry);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setAlternatingRowColors(false);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTextElideMode(Qt::ElideRight);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    return list;
+}
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+void buildQueryPage(MainWindowUi& ui, QWidget* page) {
+    ui.waybillLabel = place<QLabel>(page, "标签_单号", {11, 20, 72, 26}, text("快递单号："));
+    ui.waybillBox =
+        place<QPlainTextEdit>(page, "编辑框_单号", {16, 50, 200, 481}, waybillDesignText());
+    ui.waybillBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui.searchBox =
+        place<QLineEdit>(page, "编辑框_查找", {16, 539, 136, 32}, text("比如：802859732778"));
+    ui.searchFrame = place<QGroupBox>(page, "分组框_查找单号", {153, 531, 64, 45});
+    ui.searchButton =
+        place<QPushButton>(ui.searchFrame, "按钮_查找单号", {2, 7, 60, 35}, text("查找单号"));
+    ui.queryFrame = place<QGroupBox>(page, "分组框7", {14, 569, 203, 40});
+    ui.queryButton =
+        place<QPushButton>(ui.queryFrame, "按钮_查一下", {1, 7, 200, 30}, text("查一下"));
+    ui.progressPicture = place<QLabel>(page, "图片框_查询进度条", {15, 609, 200, 21});
+    ui.progressPicture->setAlignment(Qt::AlignCenter);
+
+    ui.countdownPrefix = place<QLabel>(page, "标签_倒计时", {-8, 630, 96, 24}, text("还有："));
+    ui.countdownPrefix->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.countdownSeconds = place<QLabel>(page, "标签_倒计时秒", {88, 630, 56, 24});
+    ui.countdownSeconds->setAlignment(Qt::AlignCenter);
+    ui.countdownSuffix =
+        place<QLabel>(page, "标签_自动查询", {142, 629, 72, 24}, text("秒自动查询"));
+
+    ui.quickFilterGroup =
+        place<QGroupBox>(page, "分组框_快捷筛选设置", {230, 26, 976, 32}, text("快捷筛选设置"));
+    // The radios sit on the title's line, so the title is drawn inside the frame at the left.
+    ui.quickFilterGroup->setStyleSheet(QStringLiteral(
+        "QGroupBox#分组框_快捷筛选设置 { border: 1px solid palette(mid); border-radius: 3px;"
+        " margin-top: 0px; }"
+        "QGroupBox#分组框_快捷筛选设置::title { subcontrol-origin: padding;"
+        " subcontrol-position: left center; left: 10px; }"));
+    struct Radio {
+        const char* name;
+        const char* caption;
+        int left;
+        int width;
+    };
+    constexpr std::array<Radio, kQuickFilterCount> radios = {{
+        {"单选框_显示全部", "显示全部", 136, 96},
+        {"单选框_显示已签收", "只显示已签收", 288, 96},
+        {"单选框_显示签收", "只显示签收", 400, 96},
+        {"单选框_显示派件", "只显示派件中", 512, 96},
+        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 628, 190},
+        {"单选框_显示新进展", "只显示有新进展", 832, 120},
+    }};
+    for (size_t i = 0; i < radios.size(); ++i) {
+        ui.quickFilters[i] =
+            place<QRadioButton>(ui.quickFilterGroup, radios[i].name,
+                                {radios[i].left, 11, radios[i].width, 18}, text(radios[i].caption));
+    }
+    ui.quickFilters[kShowAll]->setChecked(true);
+
+    ui.fullList = resultsList(page, "超级列表框1", {230, 58, 983, 551});
+    ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
+    ui.filteredList->hide();
+
+    ui.statusLabel = place<QLabel>(page, "标签_查询状态", {236, 616, 698, 27});
+    ui.exportProgress = place<QProgressBar>(page, "进度条_导出", {231, 614, 976, 31});
+    ui.exportProgress->setValue(0);
+    ui.exportProgress->hide();  // shown only while an export writes rows
+
+    // Beside the status line, where it never covers a result row.
+    ui.downloadLabel = place<ClickableLabel>(page, "透明标签_下载新版本", {944, 616, 260, 27},
+                                             text("点击这里下载最新版本"));
+    ui.downloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.downloadLabel->setCursor(Qt::PointingHandCursor);
+    QFont bold = ui.downloadLabel->font();
+    bold.setBold(true);
+    ui.downloadLabel->setFont(bold);
+    ui.downloadLabel->setStyleSheet(QStringLiteral("color: #c01c28;"));
+    ui.downloadLabel->hide();
+}
+
+QToolButton* colourPicker(QWidget* parent, const char* name, QRect geometry, QColor colour) {
+    auto* picker = place<QToolButton>(parent, name, geometry);
+    picker->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid #555; }")
+                              .arg(colour.name()));
+    return picker;
+}
+
+void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
+    ui.settingsGroup =
+        place<QGroupBox>(page, "分组框_用户设置", {13, 29, 856, 600}, text("用户设置"));
+    constexpr std::array<const char*, 8> names = {
+        "分组框_用户设置1",  "分组框_用户设置2",  "分组框_用户设置3",  "分组框_用户设置4",
+        "分组框_换皮肤颜色", "分组框_自定义背景", "分组框_恢复原背景", "分组框_快递单号字体颜色"};
+    constexpr std::array<int, 8> tops = {38, 94, 150, 207, 264, 322, 380, 437};
+    for (size_t i = 0; i < names.size(); ++i) {
+        ui.settingsBoxes[i] = place<QGroupBox>(ui.settingsGroup, names[i], {11, tops[i], 240, 55},
+                                               QString::number(i + 1));
+    }
+    ui.intervalLabel = place<QLabel>(ui.settingsBoxes[0], "标签_自动查询时间", {10, 20, 124, 26},
+                                     text("自动查询时间（分）"));
+    ui.intervalBox =
+        place<QLineEdit>(ui.settingsBoxes[0], "编辑框_自动查询", {138, 19, 90, 28}, text("5"));
+    ui.autoQueryBox = place<QCheckBox>(ui.settingsBoxes[1], "选择框_自动查询", {10, 20, 220, 26},
+                                       text("自动查询"));
+    ui.autoQueryBox->setChecked(true);
+    ui.reminderSwitch = place<QCheckBox>(ui.settingsBoxes[2], "选择框_派件提示开关",
+                                         {10, 20, 220, 26}, text("派件提示开关"));
+    ui.reminderSwitch->setChecked(true);
+    ui.edgeHideBox = place<QCheckBox>(ui.settingsBoxes[3], "选择框_靠边自动隐藏", {10, 20, 220, 26},
+                                      text("靠边自动隐藏"));
+    ui.edgeHideBox->setChecked(true);
+    ui.skipGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_自动查询跳过", {11, 494, 420, 55}, text("9"));
+    ui.skipBox = place<QCheckBox>(ui.skipGroup, "选择框_自动查询跳过", {10, 20, 190, 26},
+                                  text("自动查询跳过已签收和"));
+    ui.skipBox->setChecked(true);
+    ui.skipMinutesBox = place<QSpinBox>(ui.skipGroup, "编辑框_跳过分钟", {200, 19, 70, 28});
+    ui.skipMinutesBox->setRange(0, kMaxSkipMinutes);
+    ui.skipMinutesBox->setValue(kDefaultSkipMinutes);
+    ui.skipMinutesLabel =
+        place<QLabel>(ui.skipGroup, "标签_跳过分钟", {276, 20, 140, 26}, text("分钟内查过的单号"));
+    ui.jobsGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_同时查询", {260, 38, 240, 55}, text("10"));
+    ui.jobsLabel =
+        place<QLabel>(ui.jobsGroup, "标签_同时查询", {10, 20, 124, 26}, text("同时查询"));
+    ui.jobsBox = place<QSpinBox>(ui.jobsGroup, "编辑框_同时查询", {138, 19, 90, 28});
+    ui.jobsBox->setRange(kMinJobs, kMaxJobs);
+    ui.jobsBox->setValue(kMinJobs);
+    ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
+                                             {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
+    ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",
+                                             {66, 20, 160, 26}, text("换背景颜色"));
+    ui.customBackgroundButton = place<QPushButton>(ui.settingsBoxes[5], "按钮_自定义背景",
+                                                   {10, 17, 220, 32}, text("自定义背景图片"));
+    ui.restoreBackgroundButton = place<QPushButton>(ui.settingsBoxes[6], "按钮_恢复原背景",
+                                                    {10, 17, 220, 32}, text("点击这里恢复原背景"));
+    ui.waybillColourPicker =
+        colourPicker(ui.settingsBoxes[7], "颜色选择器1", {10, 21, 48, 24}, QColor(Qt::black));
+    ui.waybillColourLabel = place<QLabel>(ui.settingsBoxes[7], "透明标签1", {66, 20, 160, 26},
+                                          text("快递单号区字体颜色"));
+
+    ui.currentVersionCaption =
+        place<QLabel>(page, "透明标签2", {900, 67, 80, 24}, text("当前版本："));
+    ui.currentVersion = place<QLabel>(page, "透明标签3", {984, 64, 99, 29}, text("正式版v1.3"));
+    ui.newestVersionCaption =
+        place<QLabel>(page, "透明标签4", {900, 100, 64, 24}, text("最新版本："));
+    ui.newestVersion = place<QLabel>(page, "透明标签5", {984, 100, 96, 24}, text("最新版"));
+}
+
+void buildTutorialPage(MainWindowUi& ui, QWidget* page) {
+    ui.tutorialGroup = place<QGroupBox>(page, "分组框3", {16, 35, 1184, 592});
+    ui.tutorialButtonFrame = place<QGroupBox>(ui.tutorialGroup, "分组框9", {15, 17, 130, 70});
+    ui.tutorialButton = place<QPushButton>(ui.tutorialButtonFrame, "按钮_点击观看视频教程",
+                                           {1, 7, 128, 60}, text("点击观看视频教程"));
+    ui.tutorialAddress = place<QLineEdit>(ui.tutorialGroup, "编辑框_教程网址", {152, 23, 992, 64},
+                                          text("暂时无视频"));
+}
+
+QMenu* menu(QWidget* owner, const char* name, std::initializer_list<const char*> items) {
+    auto* m = new QMenu(owner);
+    m->setObjectName(QString::fromUtf8(name));
+    for (const char* item : items) {
+        if (item == nullptr) {
+            m->addSeparator();
+        } else {
+            m->addAction(QString::fromUtf8(item));
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+void MainWindowUi::setupUi(QWidget* window) {
+    window->setObjectName(QStringLiteral("MainWindow"));
+    window->setWindowTitle(text("Tarnelo快递跟踪助手"));
+    window->setGeometry(50, 50, 1233, 790);
+
+    frame = place<QGroupBox>(window, "分组框1", {5, 24, 1227, 800});
+    pages = place<QTabWidget>(frame, "选择夹", {3, 53, 1215, 676});
+    pages->tabBar()->hide();  // the three page buttons switch the pages
+    auto* queryPage = new QWidget;
+    auto* settingsPage = new QWidget;
+    auto* tutorialPage = new QWidget;
+    pages->addTab(queryPage, text("查询窗口"));
+    pages->addTab(settingsPage, text("其他设置"));
+    pages->addTab(tutorialPage, text("使用教程"));
+
+    settingsPageButton = place<QPushButton>(frame, "按钮_设置", {440, 7, 72, 72}, text("设置"));
+    tutorialPageButton =
+        place<QPushButton>(frame, "按钮_使用教程", {568, 7, 72, 72}, text("使用教程"));
+    queryPageButton =
+        place<QPushButton>(frame, "按钮_查询窗口", {802, 9, 72, 72}, text("查询窗口"));
+
+    buildQueryPage(*this, queryPage);
+    buildSettingsPage(*this, settingsPage);
+    buildTutorialPage(*this, tutorialPage);
+
+    countdownTimer = component(window, "时钟1");
+    completionTimer = component(window, "时钟2");
+    slideTimer = component(window, "时钟3");
+    edgeHideTimer = component(window, "时钟4");
+    edgeHideTimer->setInterval(100);
+    trayMenu = menu(window, "菜单", {"打开主面板", nullptr, "退出"});
+    listMenu =
+        menu(window, "超级列表框菜单",
+             {"&C  复制运单号", "&Z  运单号定位", "&X  复制整行", "&B  自定义筛选", "&V  导出数据",
+              "&H  导出全部走件流程", "&K  指定快递公司…", "&J  清除指定快递公司"});
+}
+
+}  // namespace tarnelo

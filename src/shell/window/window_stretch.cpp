@@ -1,0 +1,69 @@
+#include "shell/window/window_stretch.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "shell/widgets/window_placement.h"
+
+namespace tarnelo {
+
+namespace {
+
+// Designed rectangles (frame in the window, pages in the frame, the rest on the query page).
+constexpr QRect kFrame{5, 24, 1227, 800};
+constexpr QRect kPages{3, 53, 1215, 676};
+constexpr QRect kLists{230, 58, 983, 551};
+constexpr QRect kStatusLine{236, 616, 698, 27};
+constexpr QRect kExportProgress{231, 614, 976, 31};
+constexpr QRect kVersionNotice{944, 616, 260, 27};
+
+QRect grown(QRect rect, int dx, int dy) {
+    return rect.adjusted(0, 0, dx, dy);
+}
+
+void place(QWidget* widget, QRect rect) {
+    if (widget != nullptr && widget->geometry() != rect) {
+        widget->setGeometry(rect);
+    }
+}
+
+}  // namespace
+
+StretchedRects stretchedRects(QSize size) {
+    const int dx = size.width() - kDesignClientSize.width();
+    const int dy = size.height() - kDesignClientSize.height();
+    return {grown(kFrame, dx, dy),
+            grown(kPages, dx, dy),
+            grown(kLists, dx, dy),
+            grown(kStatusLine, dx, 0).translated(0, dy),
+            grown(kExportProgress, dx, 0).translated(0, dy),
+            kVersionNotice.translated(dx, dy)};
+}
+
+WindowStretch::WindowStretch(QWidget& window, StretchingControls controls)
+    : QObject(&window), window_(&window), controls_(controls) {
+    window.installEventFilter(this);
+}
+
+void WindowStretch::apply() {
+    if (window_ == nullptr) {
+        return;
+    }
+    const StretchedRects rects = stretchedRects(window_->size());
+    place(controls_.frame, rects.frame);
+    place(controls_.pages, rects.pages);
+    place(controls_.fullList, rects.lists);
+    place(controls_.filteredList, rects.lists);
+    place(controls_.statusLine, rects.statusLine);
+    place(controls_.exportProgress, rects.exportProgress);
+    place(controls_.versionNotice, rects.versionNotice);
+}
+
+bool WindowStretch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) {
+        apply();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo
