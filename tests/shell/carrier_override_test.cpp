@@ -15,6 +15,7 @@
 
 #include "shell/results_view/carrier_choice_dialog.h"
 #include "shell/results_view/list_commands.h"
+#include "shell/results_view/results_lists.h"
 #include "shell/results_view/results_model.h"
 #include "shell/settings/kept_settings.h"
 #include "shell/window/main_window.h"
@@ -122,7 +123,7 @@ private:
     }
 
     static void selectRow(MainWindow& window, int row) {
-        QTreeView* list = window.shownResultsList();
+        QTreeView* list = window.resultsLists().shownResultsList();
         list->clearSelection();
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);

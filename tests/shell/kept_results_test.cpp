@@ -19,6 +19,7 @@
 #include "engine/auto_run_skip.h"
 #include "results/results_store.h"
 #include "shell/reminder/reminder_window.h"
+#include "shell/results_view/results_lists.h"
 #include "shell/results_view/results_model.h"
 #include "shell/window/main_window.h"
 #include "shell_test_support.h"
@@ -125,13 +126,13 @@ private slots:
 
         // The sixth quick filter shows just the new row, and keeps doing so after a run.
         window->findChild<QRadioButton*>(QStringLiteral("单选框_显示新进展"))->click();
-        QCOMPARE(window->shownRowCount(), 1);
-        QCOMPARE(window->shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
+        QCOMPARE(window->resultsLists().shownRowCount(), 1);
+        QCOMPARE(window->resultsLists().shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
 
         // The same answers once more: nothing new any more.
         runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!rows->isChanged(1));
-        QCOMPARE(window->shownRowCount(), 0);
+        QCOMPARE(window->resultsLists().shownRowCount(), 0);
     }
 
     // An automatic run leaves out the signed parcel, and with minutes set also those just

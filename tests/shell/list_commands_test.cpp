@@ -28,6 +28,7 @@
 
 #include "shell/results_view/filter_window.h"
 #include "shell/results_view/list_commands.h"
+#include "shell/results_view/results_lists.h"
 #include "shell/results_view/results_model.h"
 #include "shell/widgets/balloon_tip.h"
 #include "shell/window/main_window.h"
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         for (const char* filter : {"单选框_显示全部", "单选框_显示签收"}) {
             clickRadio(filter);
-            QTreeView* list = window_->shownResultsList();
+            QTreeView* list = window_->resultsLists().shownResultsList();
             const QPoint click(40, 20);
             emit list->customContextMenuRequested(click);
             QMenu* menu = window_->ui().listMenu;
@@ -394,7 +395,7 @@ private:
 
     QStringList shownSequence() const {
         QStringList sequence;
-        const QAbstractItemModel* model = window_->shownResultsList()->model();
+        const QAbstractItemModel* model = window_->resultsLists().shownResultsList()->model();
         for (int r = 0; r < model->rowCount(); ++r) {
             sequence << model->index(r, kColumnSeq).data().toString();
         }

@@ -93,7 +93,8 @@ struct Fixture {
     Fixture() {
         ui.setupUi(&window);
         applyMainWindowSkin(window, ui, skin);
-        settings = std::make_unique<AppearanceSettings>(window, ui, skin, dialogs);
+        settings =
+            std::make_unique<AppearanceSettings>(window, ui.appearanceControls(), skin, dialogs);
     }
     QColor pixel(QWidget* widget, QPoint point) {
         const QImage image = window.grab().toImage();

@@ -79,7 +79,7 @@ struct Fixture {
             record.menu = menu;
             return std::make_unique<FakeTrayIcon>(record);
         };
-        tray = std::make_unique<TrayController>(*window, ui, services);
+        tray = std::make_unique<TrayController>(*window, ui.trayControls(), services);
     }
     ~Fixture() {
         tray.reset();

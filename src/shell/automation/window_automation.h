@@ -11,10 +11,26 @@
 #include "shell/automation/feed_reader.h"
 #include "shell/automation/platform_connectivity.h"
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace tarnelo {
 
-class MainWindow;
+class ClickableLabel;
+class MessageSink;
 class StartupCheck;
+struct ServiceConfig;
+
+// The window's controls the automation works with.
+struct AutomationControls {
+    AutoQueryControls autoQuery;
+    QLabel* currentVersion = nullptr;  // 透明标签3
+    QLabel* newestVersion = nullptr;   // 透明标签5
+    ClickableLabel* downloadLabel = nullptr;
+    QPushButton* tutorialButton = nullptr;
+    QLineEdit* tutorialAddress = nullptr;
+};
 
 struct AutomationServices {
     // Asked once at start-up; the operating system's answer when empty.
@@ -27,12 +43,14 @@ struct AutomationServices {
 
 inline constexpr int kWorkingSetTrimStartupMs = 1000;
 
-// Owned by the window and destroyed before its controls.
-class WindowAutomation : public QObject, private AutoQueryHost {
+// Owned by the window and destroyed before its controls; the configuration, the message
+// sink and the host outlive it.
+class WindowAutomation : public QObject {
     Q_OBJECT
 
 public:
-    WindowAutomation(MainWindow& window, AutomationServices services);
+    WindowAutomation(QWidget& window, const ServiceConfig& config, MessageSink& messages,
+                     AutomationControls controls, AutoQueryHost& host, AutomationServices services);
     ~WindowAutomation() override;
 
     // Reads the start-up feed in the background; its values land in the window when they
@@ -47,25 +65,26 @@ public:
     AutoQueryScheduler& scheduler() { return *scheduler_; }
     const QTimer& workingSetTimer() const { return workingSetTimer_; }
 
+public slots:
+    // At each query start: the query feed's notice, read in the background into the title.
+    void applyQueryNotice();
+
 signals:
+    // The computer is connected: the tray icon and its greeting may come.
+    void startupCheckPassed();
     // The computer is offline and the user has been told; the window should go.
     void startupCheckFailed();
 
 private:
-    // AutoQueryHost
-    bool waybillTextEmpty() const override;
-    int resultRowCount() const override;
-    int expectedRowCount() const override;
-    void setExpectedRowCount(int count) override;
-    void startQuery() override;
-
-    void applyQueryNotice();
     // Opens the address in the browser; without one, says so and copies the address.
     void openLink(const QString& address);
     void showVersionInfo(const QString& newestVersion, const QString& tutorialAddress);
     void startupCheckFinished(bool connected);
 
-    MainWindow& window_;
+    QWidget& window_;
+    const ServiceConfig& config_;
+    MessageSink& messages_;
+    AutomationControls controls_;
     AutomationServices services_;
     std::unique_ptr<AutoQueryScheduler> scheduler_;
     std::unique_ptr<FeedReader> feeds_;

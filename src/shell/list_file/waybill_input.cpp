@@ -1,5 +1,8 @@
 #include "shell/list_file/waybill_input.h"
 
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
 namespace tarnelo {
 
 QString waybillDesignText() {
@@ -38,6 +41,13 @@ QString toFileLineBreaks(const QString& boxText) {
 QString toBoxLineBreaks(const QString& fileText) {
     QString text = fileText;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString waybillBoxText(const QPlainTextEdit& box) {
+    QString text = box.document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QPlainTextEdit;
+
 namespace tarnelo {
 
 // Shown until start-up replaces it with the list file's content.
@@ -18,6 +20,10 @@ QString waybillTextOnFocusOut(const QString& text);
 
 // True when a query must not start: the box is empty or still holds a placeholder.
 bool waybillTextRefused(const QString& text);
+
+// The box's text as typed: every paragraph and line separator a "\n", and no-break spaces
+// kept (toPlainText() would make them plain spaces).
+QString waybillBoxText(const QPlainTextEdit& box);
 
 // Line breaks of the edit box ("\n") and of the list file ("\r\n").
 QString toFileLineBreaks(const QString& boxText);

@@ -23,13 +23,13 @@
 #include "results/history_export.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
+#include "shell/list_file/waybill_input.h"
 #include "shell/results_view/carrier_choice_dialog.h"
 #include "shell/results_view/filter_window.h"
-#include "shell/settings/kept_settings.h"
+#include "shell/results_view/results_lists.h"
 #include "shell/widgets/balloon_tip.h"
 #include "shell/widgets/message_sink.h"
 #include "shell/widgets/modal_dialogs.h"
-#include "shell/window/main_window.h"
 
 namespace tarnelo {
 
@@ -71,16 +71,19 @@ QString chooseExportFileWithDialog(QWidget* parent) {
     return dialog.selectedFiles().constFirst();
 }
 
-ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFile)
-    : window_(window),
-      chooseExportFile_(chooseExportFile ? std::move(chooseExportFile)
-                                         : ExportFileChooser(&chooseExportFileWithDialog)),
+ListCommands::ListCommands(ResultsLists& lists, ListControls controls, ListServices services)
+    : lists_(lists),
+      controls_(controls),
+      services_(std::move(services)),
       historyTip_(std::make_unique<BalloonTip>()) {
-    const MainWindowUi& ui = window_.ui();
-    attachToList(ui.fullList);
-    attachToList(ui.filteredList);
+    Q_ASSERT(services_.messages != nullptr);
+    if (!services_.chooseExportFile) {
+        services_.chooseExportFile = &chooseExportFileWithDialog;
+    }
+    attachToList(lists_.fullList());
+    attachToList(lists_.filteredList());
 
-    const QList<QAction*> items = ui.listMenu->actions();
+    const QList<QAction*> items = controls_.listMenu->actions();
     Q_ASSERT(items.size() == kListMenuItemCount);
     connect(items[kCopyNumber], &QAction::triggered, this, &ListCommands::copyWaybillNumber);
     connect(items[kLocate], &QAction::triggered, this, &ListCommands::locateWaybillNumber);
@@ -91,8 +94,8 @@ ListCommands::ListCommands(MainWindow& window, ExportFileChooser chooseExportFil
     connect(items[kChooseCarrier], &QAction::triggered, this, &ListCommands::chooseCarrier);
     connect(items[kClearCarrier], &QAction::triggered, this, &ListCommands::clearCarrier);
 
-    connect(ui.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
-    ui.searchBox->installEventFilter(this);
+    connect(controls_.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
+    controls_.searchBox->installEventFilter(this);
 }
 
 void ListCommands::chooseCarrier() {
@@ -100,16 +103,18 @@ void ListCommands::chooseCarrier() {
     if (number.isEmpty()) {
         return;
     }
-    const QString code = CarrierChoiceDialog::choose(number, window_.loadedCarriers(), &window_);
-    if (!code.isEmpty()) {
-        window_.keptSettings().setCarrierOverride(number, code);
+    const QList<CarrierChoice> carriers =
+        services_.loadedCarriers ? services_.loadedCarriers() : QList<CarrierChoice>();
+    const QString code = CarrierChoiceDialog::choose(number, carriers, controls_.window);
+    if (!code.isEmpty() && services_.setCarrierOverride) {
+        services_.setCarrierOverride(number, code);
     }
 }
 
 void ListCommands::clearCarrier() {
     const QString number = QString::fromStdString(selectedRow().cells[kColumnNumber]).trimmed();
-    if (!number.isEmpty()) {
-        window_.keptSettings().setCarrierOverride(number, {});
+    if (!number.isEmpty() && services_.setCarrierOverride) {
+        services_.setCarrierOverride(number, {});
     }
 }
 
@@ -127,16 +132,16 @@ void ListCommands::attachToList(QTreeView* list) {
 
 void ListCommands::showListMenu(QTreeView* list, const QPoint& position) {
     // The position is in the list's viewport, where the right-click happened.
-    window_.ui().listMenu->popup(list->viewport()->mapToGlobal(position) + kMenuOffset);
+    controls_.listMenu->popup(list->viewport()->mapToGlobal(position) + kMenuOffset);
 }
 
 ResultRow ListCommands::selectedRow() const {
-    const std::optional<int> position = window_.selectedShownRow();
-    return position ? window_.shownRow(*position) : ResultRow{};
+    const std::optional<int> position = lists_.selectedShownRow();
+    return position ? lists_.shownRow(*position) : ResultRow{};
 }
 
 QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&)) const {
-    const QModelIndexList selected = window_.shownResultsList()->selectionModel()->selectedRows();
+    const QModelIndexList selected = lists_.shownResultsList()->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         return QString::fromStdString(rowText(ResultRow{}));
     }
@@ -148,7 +153,7 @@ QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&))
     std::sort(positions.begin(), positions.end());
     QStringList lines;
     for (const int position : positions) {
-        lines << QString::fromStdString(rowText(window_.shownRow(position)));
+        lines << QString::fromStdString(rowText(lists_.shownRow(position)));
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -162,8 +167,9 @@ void ListCommands::copyWholeRow() {
 }
 
 void ListCommands::setExportAvailable(bool available) {
-    window_.ui().listMenu->actions().at(kExport)->setEnabled(available);
-    window_.ui().listMenu->actions().at(kExportHistory)->setEnabled(available);
+    exportAvailable_ = available;
+    controls_.listMenu->actions().at(kExport)->setEnabled(available);
+    controls_.listMenu->actions().at(kExportHistory)->setEnabled(available);
 }
 
 void ListCommands::locateWaybillNumber() {
@@ -171,19 +177,19 @@ void ListCommands::locateWaybillNumber() {
 }
 
 void ListCommands::findWaybillNumber() {
-    const QString number = window_.ui().searchBox->text();
+    const QString number = controls_.searchBox->text();
     selectInWaybillBox(number);
-    if (!number.isEmpty() && !window_.waybillText().contains(number)) {
-        window_.ui().statusLabel->setText(QStringLiteral("未找到：") + number);
+    if (!number.isEmpty() && !waybillBoxText(*controls_.waybillBox).contains(number)) {
+        controls_.statusLine->setText(QStringLiteral("未找到：") + number);
     }
 }
 
 void ListCommands::selectInWaybillBox(const QString& text) {
-    QPlainTextEdit* box = window_.ui().waybillBox;
+    QPlainTextEdit* box = controls_.waybillBox;
     // Focusing first lets the box's own focus rule take away its placeholder text.
     box->setFocus(Qt::OtherFocusReason);
     const TextSelection found =
-        waybillBoxSelection(window_.waybillText().toStdString(), text.toStdString());
+        waybillBoxSelection(waybillBoxText(*box).toStdString(), text.toStdString());
     QTextCursor cursor(box->document());
     cursor.setPosition(static_cast<int>(found.start));
     cursor.setPosition(static_cast<int>(found.start + found.length), QTextCursor::KeepAnchor);
@@ -200,22 +206,22 @@ void ListCommands::openCustomFilter() {
     }
     // A window of its own, not modal: the main window stays usable beside it. Owned by the
     // main window, so it opens centred over it and stays above it.
-    filterWindow_ = new FilterWindow(&window_);
+    filterWindow_ = new FilterWindow(controls_.window);
     filterWindow_->setAttribute(Qt::WA_DeleteOnClose);
-    filterWindow_->setWindowIcon(window_.windowIcon());
+    filterWindow_->setWindowIcon(controls_.window->windowIcon());
     connect(filterWindow_, &FilterWindow::filterRequested, this, [this](const QString& word) {
-        window_.buildFilteredList(customFilterRule(word.toStdString()));
+        lists_.buildFilteredList(customFilterRule(word.toStdString()));
         filterWindow_->close();
     });
-    filterWindow_->showCentredOver(window_);
+    filterWindow_->showCentredOver(*controls_.window);
 }
 
 void ListCommands::showTrackingDetail() {
-    const std::optional<int> position = window_.selectedShownRow();
+    const std::optional<int> position = lists_.selectedShownRow();
     if (!position) {
         return;
     }
-    const std::optional<std::string> text = historyTipText(window_.shownRow(*position));
+    const std::optional<std::string> text = historyTipText(lists_.shownRow(*position));
     if (!text) {
         return;
     }
@@ -223,15 +229,15 @@ void ListCommands::showTrackingDetail() {
 }
 
 void ListCommands::exportResults() {
-    if (window_.isQueryRunning()) {
+    if (!exportAvailable_) {
         return;
     }
     // The list is decided before the dialog opens.
-    const int rowCount = window_.shownRowCount();
+    const int rowCount = lists_.shownRowCount();
     std::vector<ExportRow> rows;
     rows.reserve(static_cast<std::size_t>(rowCount));
     for (int position = 0; position < rowCount; ++position) {
-        const ResultRow& row = window_.shownRow(position);
+        const ResultRow& row = lists_.shownRow(position);
         ExportRow cells;
         std::copy(row.cells.begin(), row.cells.end(), cells.begin());
         rows.push_back(std::move(cells));
@@ -243,14 +249,14 @@ void ListCommands::exportResults() {
 }
 
 void ListCommands::exportHistory() {
-    if (window_.isQueryRunning()) {
+    if (!exportAvailable_) {
         return;
     }
-    const int rowCount = window_.shownRowCount();
+    const int rowCount = lists_.shownRowCount();
     std::vector<ResultRow> rows;
     rows.reserve(static_cast<std::size_t>(rowCount));
     for (int position = 0; position < rowCount; ++position) {
-        rows.push_back(window_.shownRow(position));
+        rows.push_back(lists_.shownRow(position));
     }
     writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
         return exportHistoryWorkbook(file, rows, progress);
@@ -260,12 +266,12 @@ void ListCommands::exportHistory() {
 void ListCommands::writeExport(
     const std::function<ExportOutcome(const std::filesystem::path& file,
                                       const ExportProgress& progress)>& write) {
-    const QString path = chooseExportFile_(&window_);
+    const QString path = services_.chooseExportFile(controls_.window);
     if (path.isEmpty()) {
         return;
     }
 
-    QProgressBar* bar = window_.ui().exportProgress;
+    QProgressBar* bar = controls_.exportProgress;
     bar->setValue(0);
     int shownPercent = -1;
     const auto progress = [bar, &shownPercent](std::size_t done, std::size_t total) {
@@ -283,21 +289,21 @@ void ListCommands::writeExport(
 
     const QString message = fromUtf8(outcome.message);
     if (outcome.status == ExportStatus::Ok) {
-        window_.messages().information(&window_, message, kMessageCaption);
+        services_.messages->information(controls_.window, message, kMessageCaption);
     } else {
-        window_.messages().error(&window_, message, kMessageCaption);
+        services_.messages->error(controls_.window, message, kMessageCaption);
     }
     endExport();
 }
 
 void ListCommands::endExport() {
-    QProgressBar* bar = window_.ui().exportProgress;
+    QProgressBar* bar = controls_.exportProgress;
     bar->setValue(0);
     bar->hide();
 }
 
 bool ListCommands::eventFilter(QObject* watched, QEvent* event) {
-    QLineEdit* searchBox = window_.ui().searchBox;
+    QLineEdit* searchBox = controls_.searchBox;
     if (watched == searchBox &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const std::string content = searchBox->text().toStdString();

@@ -13,25 +13,54 @@
 
 #include "results/xls_export.h"
 #include "shell/results_view/filter_window.h"
+#include "shell/run/query_runner.h"
 
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
 class QPoint;
+class QProgressBar;
+class QPushButton;
 class QTreeView;
 
 namespace tarnelo {
 
 class BalloonTip;
-class MainWindow;
+class MessageSink;
+class ResultsLists;
 struct ResultRow;
 
 // Asks where to save the workbook; an empty answer means the user cancelled.
 using ExportFileChooser = std::function<QString(QWidget* parent)>;
 
-// Owned by the window and destroyed before its controls.
+// The window's controls the commands work with.
+struct ListControls {
+    QWidget* window = nullptr;  // parent of the dialogs, the messages and the filter window
+    QMenu* listMenu = nullptr;  // 超级列表框菜单
+    QLineEdit* searchBox = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPlainTextEdit* waybillBox = nullptr;
+    QLabel* statusLine = nullptr;
+    QProgressBar* exportProgress = nullptr;
+};
+
+struct ListServices {
+    MessageSink* messages = nullptr;  // not owned; outlives the commands
+    // Where an export is saved; the save dialog when empty.
+    ExportFileChooser chooseExportFile;
+    // The carrier list as a run last loaded it (empty before that), and where the carrier
+    // chosen for a number is kept (an empty code forgets it).
+    std::function<QList<CarrierChoice>()> loadedCarriers;
+    std::function<void(const QString& number, const QString& code)> setCarrierOverride;
+};
+
+// Owned by the window and destroyed before its controls and the lists.
 class ListCommands : public QObject {
     Q_OBJECT
 
 public:
-    ListCommands(MainWindow& window, ExportFileChooser chooseExportFile);
+    ListCommands(ResultsLists& lists, ListControls controls, ListServices services);
     ~ListCommands() override;
 
     // Every selected row of the shown list, one per line in list order.
@@ -73,8 +102,10 @@ private:
                                                        const ExportProgress& progress)>& write);
     void endExport();
 
-    MainWindow& window_;
-    ExportFileChooser chooseExportFile_;
+    ResultsLists& lists_;
+    ListControls controls_;
+    ListServices services_;
+    bool exportAvailable_ = true;
     QPointer<FilterWindow> filterWindow_;
     std::unique_ptr<BalloonTip> historyTip_;
 };

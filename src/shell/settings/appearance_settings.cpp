@@ -11,8 +11,6 @@
 #include "shell/skin/skin_engine.h"
 #include "shell/skin/skin_painting.h"
 #include "shell/widgets/modal_dialogs.h"
-#include "shell/window/main_window_skin.h"
-#include "shell/window/main_window_ui.h"
 
 namespace tarnelo {
 
@@ -53,11 +51,12 @@ QColor defaultWaybillPickerColour() {
     return QColor(Qt::black);
 }
 
-AppearanceSettings::AppearanceSettings(QWidget& window, const MainWindowUi& ui, SkinEngine& skin,
-                                       std::shared_ptr<AppearanceDialogs> dialogs, QObject* parent)
+AppearanceSettings::AppearanceSettings(QWidget& window, AppearanceControls controls,
+                                       SkinEngine& skin, std::shared_ptr<AppearanceDialogs> dialogs,
+                                       QObject* parent)
     : QObject(parent),
       window_(window),
-      ui_(ui),
+      controls_(controls),
       skin_(skin),
       dialogs_(std::move(dialogs)),
       backgroundColour_(defaultBackgroundPickerColour()),
@@ -65,13 +64,13 @@ AppearanceSettings::AppearanceSettings(QWidget& window, const MainWindowUi& ui, 
     if (!dialogs_) {
         dialogs_ = std::make_shared<QtAppearanceDialogs>();
     }
-    connect(ui_.backgroundColourPicker, &QToolButton::clicked, this,
+    connect(controls_.backgroundColourPicker, &QToolButton::clicked, this,
             &AppearanceSettings::pickBackgroundColour);
-    connect(ui_.customBackgroundButton, &QPushButton::clicked, this,
+    connect(controls_.customBackgroundButton, &QPushButton::clicked, this,
             &AppearanceSettings::chooseCustomBackground);
-    connect(ui_.restoreBackgroundButton, &QPushButton::clicked, this,
+    connect(controls_.restoreBackgroundButton, &QPushButton::clicked, this,
             &AppearanceSettings::restoreBackground);
-    connect(ui_.waybillColourPicker, &QToolButton::clicked, this,
+    connect(controls_.waybillColourPicker, &QToolButton::clicked, this,
             &AppearanceSettings::pickWaybillColour);
 }
 
@@ -84,7 +83,7 @@ void AppearanceSettings::pickBackgroundColour() {
 
 void AppearanceSettings::applyBackgroundColour(const QColor& colour) {
     backgroundColour_ = colour;
-    showSwatch(ui_.backgroundColourPicker, colour);
+    showSwatch(controls_.backgroundColourPicker, colour);
     SkinBackgroundChange change;
     change.colour = colour;
     skin_.setSkinBackground(change);
@@ -135,8 +134,8 @@ void AppearanceSettings::pickWaybillColour() {
 
 void AppearanceSettings::applyWaybillColour(const QColor& colour) {
     waybillColour_ = colour;
-    showSwatch(ui_.waybillColourPicker, colour);
-    skin_.setControlTextColour(ui_.waybillBox, colour);
+    showSwatch(controls_.waybillColourPicker, colour);
+    skin_.setControlTextColour(controls_.waybillBox, colour);
     emit changed();
 }
 

@@ -9,13 +9,23 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class QToolButton;
 class QWidget;
 
 namespace tarnelo {
 
 class SkinEngine;
-struct MainWindowUi;
+
+// The settings page's controls these settings work, and the waybill box whose text colour
+// one of them sets.
+struct AppearanceControls {
+    QToolButton* backgroundColourPicker = nullptr;
+    QPushButton* customBackgroundButton = nullptr;
+    QPushButton* restoreBackgroundButton = nullptr;
+    QToolButton* waybillColourPicker = nullptr;
+    QWidget* waybillBox = nullptr;
+};
 
 // The dialogs the settings open; tests answer them instead of a person.
 class AppearanceDialogs {
@@ -44,7 +54,7 @@ class AppearanceSettings : public QObject {
     Q_OBJECT
 
 public:
-    AppearanceSettings(QWidget& window, const MainWindowUi& ui, SkinEngine& skin,
+    AppearanceSettings(QWidget& window, AppearanceControls controls, SkinEngine& skin,
                        std::shared_ptr<AppearanceDialogs> dialogs = {}, QObject* parent = nullptr);
 
     QColor backgroundPickerColour() const { return backgroundColour_; }
@@ -84,7 +94,7 @@ signals:
 
 private:
     QWidget& window_;
-    const MainWindowUi& ui_;
+    AppearanceControls controls_;
     SkinEngine& skin_;
     std::shared_ptr<AppearanceDialogs> dialogs_;
     QColor backgroundColour_;

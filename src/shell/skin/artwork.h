@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QVector>
+#include <QtGlobal>
 
 namespace tarnelo {
 
@@ -31,6 +32,9 @@ QVector<QPixmap> progressFrames();
 
 // The built-in window background, 425×315: a pale map with a delivery route.
 QPixmap backgroundPicture();
+// The accent that goes with the built-in background: red 81, green 174, blue 81 (0x00BBGGRR).
+inline constexpr quint32 kStartupAccentBgr = 0x51AE51;
+
 // The same picture as its JPEG bytes, for the skin that takes a picture as bytes.
 QByteArray backgroundPictureBytes();
 

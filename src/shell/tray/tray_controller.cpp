@@ -10,8 +10,6 @@
 #include "shell/widgets/modal_dialogs.h"
 #include "shell/widgets/window_placement.h"
 #include "shell/widgets/window_stays_on_top.h"
-#include "shell/window/edge_auto_hide.h"
-#include "shell/window/main_window_ui.h"
 
 namespace tarnelo {
 
@@ -61,12 +59,12 @@ bool openPanelShowsNotice(int left, int top) {
     return !parkedLeftOnly;
 }
 
-TrayController::TrayController(QWidget& window, const MainWindowUi& ui, TrayServices services,
+TrayController::TrayController(QWidget& window, TrayControls controls, TrayServices services,
                                QObject* parent)
     : QObject(parent),
       window_(&window),
-      menu_(ui.trayMenu),
-      statusLabel_(ui.statusLabel),
+      menu_(controls.menu),
+      statusLabel_(controls.statusLine),
       services_(std::move(services)),
       normalIcon_(trayIconNormal()),
       blinkIcon_(trayIconBlink()) {

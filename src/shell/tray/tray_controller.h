@@ -21,8 +21,6 @@ class QWidget;
 
 namespace tarnelo {
 
-struct MainWindowUi;
-
 inline constexpr int kTrayBlinkBeatMs = 500;
 // How long a tray command keeps the window above the others.
 inline constexpr int kTrayRaiseMs = 500;
@@ -57,6 +55,13 @@ signals:
 // Makes the icon, shown, with `menu` as its context menu.
 using TrayIconFactory = std::function<std::unique_ptr<TrayIcon>(QMenu* menu)>;
 
+// The window's controls the tray works with: the menu "菜单" it shows at the icon, and the
+// status line whose words the tooltip follows during a query.
+struct TrayControls {
+    QMenu* menu = nullptr;
+    QLabel* statusLine = nullptr;
+};
+
 struct TrayServices {
     std::function<bool()> trayAvailable;  // QSystemTrayIcon::isSystemTrayAvailable() when empty
     TrayIconFactory makeIcon;             // a QSystemTrayIcon when empty
@@ -68,7 +73,7 @@ class TrayController : public QObject {
     Q_OBJECT
 
 public:
-    TrayController(QWidget& window, const MainWindowUi& ui, TrayServices services = {},
+    TrayController(QWidget& window, TrayControls controls, TrayServices services = {},
                    QObject* parent = nullptr);
     ~TrayController() override;
 

@@ -15,6 +15,11 @@ namespace tarnelo {
 
 // The window's inner size as designed (controls at their design places).
 inline constexpr QSize kDesignClientSize{1233, 750};
+// The top a window tucked away is moved to at the top edge (the tray menu tests for it).
+inline constexpr int kParkedTop = -1001;
+// Where unticking the box, and the tray menu's "打开主面板", put the window (kept on screen).
+inline constexpr int kFreeLeft = 200;
+inline constexpr int kFreeTop = 20;
 
 // The top-left corner that keeps a frame of `frameSize`, wanted at `wanted`, inside
 // `available`. A frame larger than the area is put at the area's top-left corner.

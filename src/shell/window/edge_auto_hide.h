@@ -12,6 +12,8 @@
 #include <QRect>
 #include <functional>
 
+#include "shell/widgets/window_placement.h"
+
 class QCheckBox;
 class QTimer;
 class QWidget;
@@ -21,11 +23,6 @@ namespace tarnelo {
 struct MainWindowUi;
 
 inline constexpr int kEdgeHideTickMs = 100;
-// The top a window tucked at the top edge is moved to (the tray menu tests for it).
-inline constexpr int kParkedTop = -1001;
-// Where unticking the box, and the tray menu's "打开主面板", put the window (kept on screen).
-inline constexpr int kFreeLeft = 200;
-inline constexpr int kFreeTop = 20;
 
 // The edges a window is tucked at: the top, one side, or the top and one side.
 struct TuckedEdges {

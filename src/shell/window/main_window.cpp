@@ -33,6 +33,7 @@
 #include "shell/results_view/list_commands.h"
 #include "shell/results_view/readable_rows.h"
 #include "shell/results_view/results_delegate.h"
+#include "shell/results_view/results_lists.h"
 #include "shell/results_view/results_model.h"
 #include "shell/run/progress_animation.h"
 #include "shell/run/query_runner.h"
@@ -59,10 +60,6 @@ constexpr int kReminderSlideMs = 2;
 // repaints the list, and ten a second still looks live.
 constexpr int kRowBatchMs = 100;
 
-QString countText(int count) {
-    return QString::fromStdString(finishedSummary(std::max(count, 0), 0));
-}
-
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
     list->setItemDelegate(new ResultsDelegate(list));
@@ -70,6 +67,20 @@ void showResults(QTreeView* list, QAbstractItemModel* model) {
         list->header()->resizeSection(column, kViewColumnWidths[static_cast<size_t>(column)]);
     }
 }
+
+// What the auto-query scheduler asks of the window.
+class WindowQueryHost final : public AutoQueryHost {
+public:
+    explicit WindowQueryHost(MainWindow& window) : window_(window) {}
+    bool waybillTextEmpty() const override { return window_.waybillText().isEmpty(); }
+    int resultRowCount() const override { return window_.fullResults()->rowCount(); }
+    int expectedRowCount() const override { return window_.expectedRowCount(); }
+    void setExpectedRowCount(int count) override { window_.setExpectedRowCount(count); }
+    void startQuery() override { window_.startAutomaticQuery(); }
+
+private:
+    MainWindow& window_;
+};
 
 }  // namespace
 
@@ -85,6 +96,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
     fullResults_ = new ResultsModel(this);
     filteredResults_ = new FilterProxyModel(fullResults_, this);
+    lists_ = std::make_unique<ResultsLists>(ui_.fullList, ui_.filteredList, fullResults_,
+                                            filteredResults_, ui_.statusLabel);
     showResults(ui_.fullList, fullResults_);
     showResults(ui_.filteredList, filteredResults_);
     makeListReadable(ui_.fullList, *skin_);
@@ -109,9 +122,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     }
     edgeAutoHide_ = std::make_unique<EdgeAutoHide>(*this, ui_, services_.edgeDesktop);
     tray_ = std::make_unique<TrayController>(
-        *this, ui_, TrayServices{services_.trayAvailable, services_.makeTrayIcon});
-    appearance_ =
-        std::make_unique<AppearanceSettings>(*this, ui_, *skin_, services_.appearanceDialogs);
+        *this, ui_.trayControls(), TrayServices{services_.trayAvailable, services_.makeTrayIcon});
+    appearance_ = std::make_unique<AppearanceSettings>(*this, ui_.appearanceControls(), *skin_,
+                                                       services_.appearanceDialogs);
     waybillSaver_ =
         std::make_unique<WaybillListSaver>(WaybillListFile(services_.waybillListPath), [this] {
             // Separators are turned into line breaks on the worker: the window thread
@@ -138,8 +151,26 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
             });
     resultsKeeper_ = std::make_unique<ResultsKeeper>(services_.resultsPath);
     connectControls();
-    automation_ = std::make_unique<WindowAutomation>(*this, services_.automation);
-    listCommands_ = std::make_unique<ListCommands>(*this, services_.chooseExportFile);
+    queryHost_ = std::make_unique<WindowQueryHost>(*this);
+    automation_ = std::make_unique<WindowAutomation>(*this, services_.config, *services_.messages,
+                                                     ui_.automationControls(), *queryHost_,
+                                                     services_.automation);
+    connect(this, &MainWindow::queryStarting, automation_.get(),
+            &WindowAutomation::applyQueryNotice);
+    connect(automation_.get(), &WindowAutomation::startupCheckPassed, this, [this] {
+        if (tray_->install()) {
+            tray_->showStartupGreeting();
+        }
+    });
+    ListServices listServices;
+    listServices.messages = services_.messages;
+    listServices.chooseExportFile = services_.chooseExportFile;
+    listServices.loadedCarriers = [this] { return loadedCarriers(); };
+    listServices.setCarrierOverride = [this](const QString& number, const QString& code) {
+        keptSettings_->setCarrierOverride(number, code);
+    };
+    listCommands_ =
+        std::make_unique<ListCommands>(*lists_, ui_.listControls(this), std::move(listServices));
 }
 
 MainWindow::~MainWindow() {
@@ -165,14 +196,15 @@ void MainWindow::connectControls() {
             startQuery();
         }
     });
-    connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this, &MainWindow::showAllRows);
+    connect(ui_.quickFilters[kShowAll], &QRadioButton::clicked, this,
+            [this] { lists_->showAllRows(); });
     for (int filter = kShowSignedRecord; filter < kQuickFilterButtonCount; ++filter) {
         const auto button = static_cast<QuickFilterButton>(filter);
         connect(ui_.quickFilters[static_cast<size_t>(filter)], &QRadioButton::clicked, this,
-                [this, button] { buildFilteredList(*quickFilterRule(button)); });
+                [this, button] { lists_->buildFilteredList(*quickFilterRule(button)); });
     }
     connect(ui_.quickFilters[kShowChanged], &QRadioButton::clicked, this,
-            &MainWindow::showChangedRows);
+            [this] { lists_->showChangedRows(); });
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingWaybillText_) {
@@ -234,11 +266,7 @@ bool MainWindow::isQueryRunning() const {
 }
 
 QString MainWindow::waybillText() const {
-    // The raw text: toPlainText() would turn a no-break space into a plain one.
-    QString text = ui_.waybillBox->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return waybillBoxText(*ui_.waybillBox);
 }
 
 void MainWindow::setWaybillText(const QString& text) {
@@ -446,7 +474,7 @@ void MainWindow::onRunEnded(int numberCount) {
     if (stopped) {
         ui_.statusLabel->setText(stoppedRunText(fullResults_->rowCount(), numberCount));
     } else if (quickFilterSelected()) {
-        ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
+        ui_.statusLabel->setText(shownCountText(filteredResults_->rowCount()));
     } else {
         const auto& rows = fullResults_->rows();
         const auto networkErrors =
@@ -535,57 +563,8 @@ void MainWindow::tellChanges(const std::vector<bool>& changed) {
     reminder_->addReminder(text);
 }
 
-void MainWindow::buildFilteredList(const FilterRule& rule) {
-    filteredResults_->setRule(rule);
-    ui_.filteredList->setGeometry(ui_.fullList->geometry());
-    ui_.fullList->hide();
-    ui_.filteredList->show();
-    ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
-}
-
-void MainWindow::showChangedRows() {
-    filteredResults_->showChangedOnly();
-    ui_.filteredList->setGeometry(ui_.fullList->geometry());
-    ui_.fullList->hide();
-    ui_.filteredList->show();
-    ui_.statusLabel->setText(countText(filteredResults_->rowCount()));
-}
-
-void MainWindow::showAllRows() {
-    ui_.fullList->show();
-    ui_.filteredList->hide();
-    ui_.statusLabel->setText(countText(fullResults_->rowCount()));
-}
-
 const QList<CarrierChoice>& MainWindow::loadedCarriers() const {
     return runner_->carriers();
-}
-
-QTreeView* MainWindow::shownResultsList() const {
-    return ui_.fullList->isHidden() ? ui_.filteredList : ui_.fullList;
-}
-
-int MainWindow::shownRowCount() const {
-    return shownResultsList()->model()->rowCount();
-}
-
-const ResultRow& MainWindow::shownRow(int position) const {
-    if (shownResultsList() == ui_.fullList) {
-        return fullResults_->row(position);
-    }
-    return fullResults_->row(
-        filteredResults_->mapToSource(filteredResults_->index(position, 0)).row());
-}
-
-std::optional<int> MainWindow::selectedShownRow() const {
-    const QModelIndexList selected = shownResultsList()->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        return std::nullopt;
-    }
-    const auto lowest = std::min_element(
-        selected.begin(), selected.end(),
-        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    return lowest->row();
 }
 
 void MainWindow::reapplyQuickFilter() {

@@ -42,7 +42,8 @@ class FilterProxyModel;
 class KeptSettings;
 class ListCommands;
 class ResultsKeeper;
-struct FilterRule;
+class ResultsLists;
+class AutoQueryHost;
 
 struct MainWindowServices {
     ServiceConfig config;
@@ -98,23 +99,9 @@ public:
     // The carrier list as a run last loaded it; empty before that.
     const QList<CarrierChoice>& loadedCarriers() const;
 
-    // The list the user sees: 超级列表框1 unless a filter put 超级列表框2 in its place.
-    // Every list command, the history tip and the export act on it.
-    QTreeView* shownResultsList() const;
-    int shownRowCount() const;
-    // The row behind a position of the shown list, with its own cells and history.
-    const ResultRow& shownRow(int position) const;
-    // The first (lowest) selected position of the shown list.
-    std::optional<int> selectedShownRow() const;
-
-    // Shows the rows of the full list that pass the rule in place of the full list, with
-    // their count in the status line. The quick-filter buttons are left as they are.
-    void buildFilteredList(const FilterRule& rule);
-    // Shows the rows marked new since the previous run in place of the full list, with
-    // their count in the status line.
-    void showChangedRows();
-    // Shows the full list again with its count.
-    void showAllRows();
+    // The two results lists and which one the user sees; every list command, the history
+    // tip and the export act on the shown one.
+    ResultsLists& resultsLists() const { return *lists_; }
 
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
@@ -207,6 +194,8 @@ private:
     std::vector<ResultRow> pendingRows_;
     QString pendingStatus_;
     QTimer rowBatchTimer_;
+    std::unique_ptr<ResultsLists> lists_;
+    std::unique_ptr<AutoQueryHost> queryHost_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
 };

@@ -13,8 +13,6 @@ struct MainWindowUi;
 
 // The caption band reaches down over the three page buttons.
 inline constexpr int kMainWindowCaptionHeight = 110;
-// The accent of the start-up look: red 81, green 174, blue 81 (0x00BBGGRR).
-inline constexpr quint32 kStartupAccentBgr = 0x51AE51;
 
 // Once, after the window's controls exist and before it is shown: the skin's frame with a
 // 110-pixel caption band, the built-in background picture with the start-up accent,

@@ -24,6 +24,10 @@ class QWidget;
 namespace tarnelo {
 
 class ClickableLabel;
+struct AppearanceControls;
+struct AutomationControls;
+struct ListControls;
+struct TrayControls;
 
 // The quick-filter radio buttons, left to right: the five rules of the core, then the
 // window's own filter on the marks of the last run.
@@ -39,6 +43,12 @@ enum QuickFilter : int {
 
 struct MainWindowUi {
     void setupUi(QWidget* window);
+
+    // The controls each part of the window works with, taken from these.
+    TrayControls trayControls() const;
+    AppearanceControls appearanceControls() const;
+    ListControls listControls(QWidget* window) const;
+    AutomationControls automationControls() const;
 
     QGroupBox* frame = nullptr;  // 分组框1
     QPushButton* queryPageButton = nullptr;
