@@ -1,8 +1,7 @@
 #include "shell/window/main_window.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <iterator>
 #include <utility>
 
 #include <QCheckBox>
@@ -332,16 +331,14 @@ void MainWindow::startQuery() {
     waybillSaver_->saveNow();
     reminder_->clearReminders();
     const QString numbers = toFileLineBreaks(waybillText());
-    runCarried_.clear();
-    runPosition_ = 0;
+    std::vector<std::string> list = splitWaybillNumbers(numbers.toStdString());
     runSkipped_ = 0;
-    const QString toQuery = automatic ? planAutomaticRun(numbers) : numbers;
+    std::vector<std::optional<QueriedRow>> carried;
+    const QString toQuery = automatic ? planAutomaticRun(numbers, list, carried) : numbers;
     fullResults_->clear();
-    rowAnsweredAt_.clear();
-    rowCarried_.clear();
-    runNumbers_ = splitWaybillNumbers(numbers.toStdString());
-    expectedRowCount_ = static_cast<int>(runNumbers_.size());
+    expectedRowCount_ = static_cast<int>(list.size());
     runNumberCount_ = expectedRowCount_;
+    runRows_.start(std::move(list), std::move(carried));
     stopRequested_ = false;
     pendingRows_.clear();
     pendingStatus_.clear();
@@ -351,11 +348,11 @@ void MainWindow::startQuery() {
     runner_->start(toQuery);
 }
 
-QString MainWindow::planAutomaticRun(const QString& numbers) {
+QString MainWindow::planAutomaticRun(const QString& numbers, const std::vector<std::string>& list,
+                                     std::vector<std::optional<QueriedRow>>& carried) {
     if (!ui_.skipBox->isChecked()) {
         return numbers;
     }
-    const std::vector<std::string> list = splitWaybillNumbers(numbers.toStdString());
     AutoRunPlan plan =
         planAutoRun(list, previousResults_, WallClock::now(),
                     AutoRunSkipSetting{true, clampSkipMinutes(ui_.skipMinutesBox->value())});
@@ -369,19 +366,8 @@ QString MainWindow::planAutomaticRun(const QString& numbers) {
         toQuery << QString::fromStdString(list[position]);
     }
     runSkipped_ = plan.skippedCount;
-    runCarried_ = std::move(plan.carried);
+    carried = std::move(plan.carried);
     return toQuery.join(QStringLiteral("\r\n"));
-}
-
-void MainWindow::addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into) {
-    while (runPosition_ < runCarried_.size() && runPosition_ < position &&
-           runCarried_[runPosition_].has_value()) {
-        const QueriedRow& carried = *runCarried_[runPosition_];
-        into.push_back(carried.row);
-        rowAnsweredAt_.push_back(carried.queriedAt);
-        rowCarried_.push_back(true);
-        ++runPosition_;
-    }
 }
 
 void MainWindow::stopQuery() {
@@ -424,20 +410,11 @@ void MainWindow::addPendingRows() {
     if (!pendingStatus_.isEmpty()) {
         ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }
-    std::vector<ResultRow> answered = std::exchange(pendingRows_, {});
     std::vector<ResultRow> rows;
-    rows.reserve(answered.size());
     const auto now = WallClock::now();
-    for (ResultRow& row : answered) {
-        addCarriedRowsUpTo(runCarried_.size(), rows);
-        if (!runCarried_.empty()) {
-            // Numbered by its place in the whole list, not among the numbers asked.
-            row.cells[kColumnSeq] = std::to_string(runPosition_ + 1);
-        }
-        rows.push_back(std::move(row));
-        rowAnsweredAt_.push_back(now);
-        rowCarried_.push_back(false);
-        ++runPosition_;
+    for (ResultRow& row : std::exchange(pendingRows_, {})) {
+        std::vector<ResultRow> added = runRows_.answered(std::move(row), now);
+        std::move(added.begin(), added.end(), std::back_inserter(rows));
     }
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
@@ -452,12 +429,10 @@ void MainWindow::onRunEnded(int numberCount) {
     pendingStatus_.clear();
     const bool stopped = stopRequested_;
     stopRequested_ = false;
-    if (!stopped && !runCarried_.empty()) {
-        std::vector<ResultRow> rest;
-        addCarriedRowsUpTo(runCarried_.size(), rest);
-        fullResults_->appendRows(std::move(rest));
+    if (!stopped) {
+        fullResults_->appendRows(runRows_.rest());
     }
-    fullResults_->setCarriedRows(rowCarried_);
+    fullResults_->setCarriedRows(runRows_.carriedFlags());
     if (stopped) {
         // The scheduler waits for one row per number of the run: a stopped run has as
         // many as it finished.
@@ -499,17 +474,8 @@ void MainWindow::showKeptResults() {
         return;
     }
     previousResults_ = std::move(load.results.rows);
-    std::vector<ResultRow> rows;
-    rows.reserve(previousResults_.size());
-    rowAnsweredAt_.clear();
-    rowCarried_.clear();
-    for (const QueriedRow& kept : previousResults_) {
-        rows.push_back(kept.row);
-        rowAnsweredAt_.push_back(kept.queriedAt);
-        rowCarried_.push_back(kept.carriedOver);
-    }
-    fullResults_->appendRows(std::move(rows));
-    fullResults_->setCarriedRows(rowCarried_);
+    fullResults_->appendRows(runRows_.showKept(previousResults_));
+    fullResults_->setCarriedRows(runRows_.carriedFlags());
     ui_.statusLabel->setText(QString::fromStdString(lastRunStatusText(
         toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
 }
@@ -517,35 +483,8 @@ void MainWindow::showKeptResults() {
 void MainWindow::keepRunResults(bool stopped) {
     // What this run showed is what the next one is compared with, and what the next start
     // shows.
-    const auto& rows = fullResults_->rows();
-    std::vector<QueriedRow> kept;
-    kept.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        kept.push_back({rows[i], i < rowAnsweredAt_.size() ? rowAnsweredAt_[i] : WallClock::now(),
-                        fullResults_->isCarried(static_cast<int>(i))});
-    }
-    if (stopped) {
-        // Numbers the stopped run never reached keep what was known of them, as carried rows.
-        std::unordered_set<std::string> present;
-        for (const ResultRow& row : rows) {
-            present.insert(row.cells[kColumnNumber]);
-        }
-        std::unordered_map<std::string, const QueriedRow*> previous;
-        for (const QueriedRow& earlier : previousResults_) {
-            previous[earlier.row.cells[kColumnNumber]] = &earlier;
-        }
-        for (const std::string& number : runNumbers_) {
-            const auto found = previous.find(number);
-            if (found == previous.end() || !present.insert(number).second) {
-                continue;
-            }
-            QueriedRow carried = *found->second;
-            carried.row.cells[kColumnSeq] = std::to_string(kept.size() + 1);
-            carried.row.reminders.clear();
-            carried.carriedOver = true;
-            kept.push_back(std::move(carried));
-        }
-    }
+    std::vector<QueriedRow> kept =
+        runRows_.kept(fullResults_->rows(), stopped, previousResults_, WallClock::now());
     previousResults_ = kept;
     resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});
 }

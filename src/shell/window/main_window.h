@@ -19,6 +19,7 @@
 #include "engine/queried_row.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
+#include "results/run_rows.h"
 #include "shell/automation/window_automation.h"
 #include "shell/list_file/waybill_list_saver.h"
 #include "shell/tray/tray_controller.h"
@@ -151,8 +152,10 @@ private:
     void onRunEnded(int numberCount);
     void reapplyQuickFilter();
     void showKeptResults();
-    QString planAutomaticRun(const QString& numbers);
-    void addCarriedRowsUpTo(size_t position, std::vector<ResultRow>& into);
+    // The numbers an automatic run asks about (all of `numbers` unless the skip rule leaves
+    // some out) and, per number of `list`, the earlier row standing in for a left-out one.
+    QString planAutomaticRun(const QString& numbers, const std::vector<std::string>& list,
+                             std::vector<std::optional<QueriedRow>>& carried);
     void keepRunResults(bool stopped);
     void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
@@ -172,18 +175,13 @@ private:
     std::unique_ptr<KeptSettings> keptSettings_;
     std::unique_ptr<ResultsKeeper> resultsKeeper_;
     // The rows of the previous run (or of the results file at start), what a run's rows
-    // are compared with; and when each row of the full list was answered.
+    // are compared with.
     std::vector<QueriedRow> previousResults_;
-    std::vector<WallClock::time_point> rowAnsweredAt_;
-    // The run in progress is the scheduler's, and what it carries over: one entry per
-    // number of the list (set where the previous row stands in), the next place to fill,
-    // and which rows of the full list were carried over.
+    // The rows of the run in progress or the last one, carried rows in their places.
+    RunRows runRows_;
+    // The run in progress is the scheduler's, and how many numbers it leaves out.
     bool automaticRun_ = false;
-    std::vector<std::optional<QueriedRow>> runCarried_;
-    size_t runPosition_ = 0;
     size_t runSkipped_ = 0;
-    std::vector<std::string> runNumbers_;  // every number of the run, in list order
-    std::vector<bool> rowCarried_;
     bool settingWaybillText_ = false;
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.

@@ -1,0 +1,97 @@
+#include "results/run_rows.h"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/result_row.h"
+
+namespace tarnelo {
+
+void RunRows::start(std::vector<std::string> numbers,
+                    std::vector<std::optional<QueriedRow>> carried) {
+    numbers_ = std::move(numbers);
+    plan_ = std::move(carried);
+    position_ = 0;
+    answeredAt_.clear();
+    carried_.clear();
+}
+
+std::vector<ResultRow> RunRows::showKept(const std::vector<QueriedRow>& kept) {
+    start({}, {});
+    std::vector<ResultRow> rows;
+    rows.reserve(kept.size());
+    for (const QueriedRow& row : kept) {
+        rows.push_back(row.row);
+        answeredAt_.push_back(row.queriedAt);
+        carried_.push_back(row.carriedOver);
+    }
+    return rows;
+}
+
+void RunRows::takeCarried(std::vector<ResultRow>& into) {
+    while (position_ < plan_.size() && plan_[position_].has_value()) {
+        const QueriedRow& carried = *plan_[position_];
+        into.push_back(carried.row);
+        answeredAt_.push_back(carried.queriedAt);
+        carried_.push_back(true);
+        ++position_;
+    }
+}
+
+std::vector<ResultRow> RunRows::answered(ResultRow row, WallClock::time_point at) {
+    std::vector<ResultRow> rows;
+    takeCarried(rows);
+    if (!plan_.empty()) {
+        // Numbered by its place in the whole list, not among the numbers asked.
+        row.cells[kColumnSeq] = std::to_string(position_ + 1);
+    }
+    rows.push_back(std::move(row));
+    answeredAt_.push_back(at);
+    carried_.push_back(false);
+    ++position_;
+    return rows;
+}
+
+std::vector<ResultRow> RunRows::rest() {
+    std::vector<ResultRow> rows;
+    takeCarried(rows);
+    return rows;
+}
+
+std::vector<QueriedRow> RunRows::kept(const std::vector<ResultRow>& shown, bool stopped,
+                                      const std::vector<QueriedRow>& previous,
+                                      WallClock::time_point now) const {
+    std::vector<QueriedRow> kept;
+    kept.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        kept.push_back({shown[i], i < answeredAt_.size() ? answeredAt_[i] : now,
+                        i < carried_.size() && carried_[i]});
+    }
+    if (!stopped) {
+        return kept;
+    }
+    // Numbers the stopped run never reached keep what was known of them, as carried rows.
+    std::unordered_set<std::string> present;
+    for (const ResultRow& row : shown) {
+        present.insert(row.cells[kColumnNumber]);
+    }
+    std::unordered_map<std::string, const QueriedRow*> earlier;
+    for (const QueriedRow& row : previous) {
+        earlier[row.row.cells[kColumnNumber]] = &row;
+    }
+    for (const std::string& number : numbers_) {
+        const auto found = earlier.find(number);
+        if (found == earlier.end() || !present.insert(number).second) {
+            continue;
+        }
+        QueriedRow carried = *found->second;
+        carried.row.cells[kColumnSeq] = std::to_string(kept.size() + 1);
+        carried.row.reminders.clear();
+        carried.carriedOver = true;
+        kept.push_back(std::move(carried));
+    }
+    return kept;
+}
+
+}  // namespace tarnelo
