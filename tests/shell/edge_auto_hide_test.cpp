@@ -95,9 +95,17 @@ private slots:
         QTest::newRow("right edge leaves the leftmost column")
             << armed() << QPoint(400, 100) << QPoint(100, 880) << false << QPoint(1599, 100) << true
             << false;
-        QTest::newRow("corner tucks at the top and the side")
-            << armed() << QPoint(-10, -5) << kAway << false << QPoint(1 - kWidth, kParkedTop)
-            << true << false;
+        // At the top and a side at once it tucks at the top where it is: moved sideways too,
+        // a window manager that keeps a tenth of it in sight showed its far corner at the
+        // other end of the screen.
+        QTest::newRow("corner tucks at the top only")
+            << armed() << QPoint(-10, -5) << kAway << false << QPoint(-10, kParkedTop) << true
+            << false;
+        QTest::newRow("flush with the top and the right tucks at the top in place")
+            << armed() << QPoint(1600 - kWidth, 0) << kAway << false
+            << QPoint(1600 - kWidth, kParkedTop) << true << false;
+        QTest::newRow("flush with the top and the left tucks at the top in place")
+            << armed() << QPoint(0, 0) << kAway << false << QPoint(0, kParkedTop) << true << false;
 
         // Tucked: the place the window manager left it at does not matter.
         const EdgeHideState top = tuckedAt(true, false, false, QPoint(100, 0));

@@ -78,10 +78,13 @@ EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickIn
     if (!state.armed || input.blocked) {
         return result;
     }
+    // One edge, the top first. A window at the top is wholly above the screen already;
+    // sending it sideways as well would only change which corner of it a window manager
+    // that keeps part of every window in sight shows, and where.
     TuckedEdges edges;
     edges.top = frame.top() <= screen.top();
-    edges.left = frame.left() <= screen.left();
-    edges.right = !edges.left && frame.right() >= screen.right();
+    edges.left = !edges.top && frame.left() <= screen.left();
+    edges.right = !edges.top && !edges.left && frame.right() >= screen.right();
     if (!edges.any()) {
         return result;
     }
