@@ -249,6 +249,33 @@ private slots:
         QVERIFY(!f.edge->state().tucked.any());
     }
 
+    // A maximised window never tucks away; restored, it waits for the pointer again rather
+    // than vanishing while the pointer is still on the caption button it was restored by.
+    void maximisedAndRestoredStayInSight() {
+        Fixture f;
+        f.window.show();
+        f.edge->applyStartState();  // (300, 0)
+        f.ui.edgeHideTimer->stop();
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        QVERIFY(f.edge->state().armed);
+
+        f.window.setWindowState(Qt::WindowMaximized);
+        QVERIFY(!f.edge->state().armed);
+        f.pointer = QPoint(1599, 899);  // inside a maximised window, then outside it
+        f.edge->tick();
+        f.pointer = kAway + QPoint(0, 50);
+        f.edge->tick();
+        QVERIFY(!f.edge->state().tucked.any());
+
+        f.window.setWindowState(Qt::WindowNoState);
+        const QPoint restored = f.place();
+        f.pointer = kAway;
+        f.edge->tick();
+        QVERIFY(!f.edge->state().tucked.any());
+        QCOMPARE(f.place(), restored);
+    }
+
     // Switching always-on-top on a shown window keeps it shown and its native window.
     void onTopKeepsAShownWindow() {
         Fixture f;

@@ -167,6 +167,10 @@ void EdgeAutoHide::tick() {
     if (!window_.isVisible()) {
         return;  // hidden to the tray: nothing to tuck or bring back
     }
+    if ((window_.windowState() &
+         (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) {
+        return;  // the window manager places it; it fills the screen or is an icon
+    }
     const EdgeHideTickResult result = edgeHideTick(
         state_,
         {window_.frameGeometry(), screenArea(), desktop_.pointer(), desktop_.ownWindowOpen()});
@@ -183,8 +187,11 @@ void EdgeAutoHide::tick() {
 }
 
 bool EdgeAutoHide::eventFilter(QObject* watched, QEvent* event) {
-    // Shown again (from the tray): in sight until the pointer has been inside.
-    if (watched == &window_ && event->type() == QEvent::Show) {
+    // Shown again (from the tray), or maximised, restored or minimised: in sight until the
+    // pointer has been inside. (Restored with a click on the caption's button, the pointer
+    // is outside the smaller window at once, and it would vanish under the user's hand.)
+    if (watched == &window_ &&
+        (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)) {
         state_ = EdgeHideState{};
     }
     return QObject::eventFilter(watched, event);

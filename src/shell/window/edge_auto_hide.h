@@ -98,7 +98,8 @@ public slots:
     // the window at (200, 0), 时钟4 running. Unticked: 时钟4 stopped, the window at
     // (200, 20), always-on-top off.
     void boxClicked();
-    // 时钟4: with the box unticked only always-on-top goes off; otherwise one edgeHideTick.
+    // 时钟4: with the box unticked only always-on-top goes off; otherwise one edgeHideTick,
+    // except while the window is hidden, maximised, full-screen or minimised.
     void tick();
     // The window was put in sight by other means (the tray menu): it is no longer tucked
     // and waits for the pointer again.
