@@ -274,6 +274,14 @@ private slots:
         f.edge->tick();
         QVERIFY(!f.edge->state().tucked.any());
         QCOMPARE(f.place(), restored);
+
+        // The restored size may come after the state: the pointer inside the old frame
+        // armed it, the new size disarms it again.
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        QVERIFY(f.edge->state().armed);
+        f.window.resize(kWidth - 100, kHeight);
+        QTRY_VERIFY(!f.edge->state().armed);
     }
 
     // Switching always-on-top on a shown window keeps it shown and its native window.

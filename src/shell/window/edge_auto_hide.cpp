@@ -187,12 +187,23 @@ void EdgeAutoHide::tick() {
 }
 
 bool EdgeAutoHide::eventFilter(QObject* watched, QEvent* event) {
-    // Shown again (from the tray), or maximised, restored or minimised: in sight until the
-    // pointer has been inside. (Restored with a click on the caption's button, the pointer
-    // is outside the smaller window at once, and it would vanish under the user's hand.)
-    if (watched == &window_ &&
-        (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)) {
-        state_ = EdgeHideState{};
+    if (watched == &window_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                // Shown again (from the tray): in sight until the pointer has been inside.
+                state_ = EdgeHideState{};
+                break;
+            case QEvent::WindowStateChange:
+            case QEvent::Resize:
+                // Maximised, restored or resized: it waits for the pointer again. Restored with
+                // a click on the caption's button, the pointer is outside the smaller window at
+                // once, and the window manager reports the new size only after the new state,
+                // so a tick in between still finds the pointer inside the old, larger frame.
+                state_.armed = false;
+                break;
+            default:
+                break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }
