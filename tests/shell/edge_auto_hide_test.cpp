@@ -95,9 +95,17 @@ private slots:
         QTest::newRow("right edge leaves the leftmost column")
             << armed() << QPoint(400, 100) << QPoint(100, 880) << false << QPoint(1599, 100) << true
             << false;
-        QTest::newRow("corner tucks at the top and the side")
-            << armed() << QPoint(-10, -5) << kAway << false << QPoint(1 - kWidth, kParkedTop)
-            << true << false;
+        // At the top and a side at once it tucks at the top where it is: moved sideways too,
+        // a window manager that keeps a tenth of it in sight showed its far corner at the
+        // other end of the screen.
+        QTest::newRow("corner tucks at the top only")
+            << armed() << QPoint(-10, -5) << kAway << false << QPoint(-10, kParkedTop) << true
+            << false;
+        QTest::newRow("flush with the top and the right tucks at the top in place")
+            << armed() << QPoint(1600 - kWidth, 0) << kAway << false
+            << QPoint(1600 - kWidth, kParkedTop) << true << false;
+        QTest::newRow("flush with the top and the left tucks at the top in place")
+            << armed() << QPoint(0, 0) << kAway << false << QPoint(0, kParkedTop) << true << false;
 
         // Tucked: the place the window manager left it at does not matter.
         const EdgeHideState top = tuckedAt(true, false, false, QPoint(100, 0));
@@ -239,6 +247,41 @@ private slots:
         f.edge->tick();
         QCOMPARE(f.place(), QPoint(200, 0));
         QVERIFY(!f.edge->state().tucked.any());
+    }
+
+    // A maximised window never tucks away; restored, it waits for the pointer again rather
+    // than vanishing while the pointer is still on the caption button it was restored by.
+    void maximisedAndRestoredStayInSight() {
+        Fixture f;
+        f.window.show();
+        f.edge->applyStartState();  // (300, 0)
+        f.ui.edgeHideTimer->stop();
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        QVERIFY(f.edge->state().armed);
+
+        f.window.setWindowState(Qt::WindowMaximized);
+        QVERIFY(!f.edge->state().armed);
+        f.pointer = QPoint(1599, 899);  // inside a maximised window, then outside it
+        f.edge->tick();
+        f.pointer = kAway + QPoint(0, 50);
+        f.edge->tick();
+        QVERIFY(!f.edge->state().tucked.any());
+
+        f.window.setWindowState(Qt::WindowNoState);
+        const QPoint restored = f.place();
+        f.pointer = kAway;
+        f.edge->tick();
+        QVERIFY(!f.edge->state().tucked.any());
+        QCOMPARE(f.place(), restored);
+
+        // The restored size may come after the state: the pointer inside the old frame
+        // armed it, the new size disarms it again.
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        QVERIFY(f.edge->state().armed);
+        f.window.resize(kWidth - 100, kHeight);
+        QTRY_VERIFY(!f.edge->state().armed);
     }
 
     // Switching always-on-top on a shown window keeps it shown and its native window.

@@ -78,10 +78,13 @@ EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickIn
     if (!state.armed || input.blocked) {
         return result;
     }
+    // One edge, the top first. A window at the top is wholly above the screen already;
+    // sending it sideways as well would only change which corner of it a window manager
+    // that keeps part of every window in sight shows, and where.
     TuckedEdges edges;
     edges.top = frame.top() <= screen.top();
-    edges.left = frame.left() <= screen.left();
-    edges.right = !edges.left && frame.right() >= screen.right();
+    edges.left = !edges.top && frame.left() <= screen.left();
+    edges.right = !edges.top && !edges.left && frame.right() >= screen.right();
     if (!edges.any()) {
         return result;
     }
@@ -164,6 +167,10 @@ void EdgeAutoHide::tick() {
     if (!window_.isVisible()) {
         return;  // hidden to the tray: nothing to tuck or bring back
     }
+    if ((window_.windowState() &
+         (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) {
+        return;  // the window manager places it; it fills the screen or is an icon
+    }
     const EdgeHideTickResult result = edgeHideTick(
         state_,
         {window_.frameGeometry(), screenArea(), desktop_.pointer(), desktop_.ownWindowOpen()});
@@ -180,9 +187,23 @@ void EdgeAutoHide::tick() {
 }
 
 bool EdgeAutoHide::eventFilter(QObject* watched, QEvent* event) {
-    // Shown again (from the tray): in sight until the pointer has been inside.
-    if (watched == &window_ && event->type() == QEvent::Show) {
-        state_ = EdgeHideState{};
+    if (watched == &window_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                // Shown again (from the tray): in sight until the pointer has been inside.
+                state_ = EdgeHideState{};
+                break;
+            case QEvent::WindowStateChange:
+            case QEvent::Resize:
+                // Maximised, restored or resized: it waits for the pointer again. Restored with
+                // a click on the caption's button, the pointer is outside the smaller window at
+                // once, and the window manager reports the new size only after the new state,
+                // so a tick in between still finds the pointer inside the old, larger frame.
+                state_.armed = false;
+                break;
+            default:
+                break;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

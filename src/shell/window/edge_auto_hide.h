@@ -24,7 +24,7 @@ struct MainWindowUi;
 
 inline constexpr int kEdgeHideTickMs = 100;
 
-// The edges a window is tucked at: the top, one side, or the top and one side.
+// The edges a window is tucked at. A tick tucks at one; revealing accepts any of them.
 struct TuckedEdges {
     bool top = false;
     bool left = false;
@@ -54,9 +54,10 @@ struct EdgeHideTickResult {
 };
 
 // One tick. Shown: the pointer inside the frame (edges count) arms the state; an armed,
-// unblocked window with the pointer outside tucks at the edges its frame touches or
-// crosses: top (T ≤ screen top → T = -1001, on top), left (L ≤ screen left → L = 1 - W),
-// right (R ≥ screen right → L = screen right - 1). Tucked: the pointer within two pixels of
+// unblocked window with the pointer outside tucks at the first edge its frame touches or
+// crosses, in this order: top (T ≤ screen top → T = -1001, on top, L unchanged), left
+// (L ≤ screen left → L = 1 - W), right (R ≥ screen right → L = screen right - 1). A window
+// flush with the top and a side tucks at the top only. Tucked: the pointer within two pixels of
 // a tucked edge, across the span the window had when shown, brings it back flush with
 // that edge and disarms it until the pointer is inside again.
 EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input);
@@ -94,7 +95,8 @@ public slots:
     // the window at (200, 0), 时钟4 running. Unticked: 时钟4 stopped, the window at
     // (200, 20), always-on-top off.
     void boxClicked();
-    // 时钟4: with the box unticked only always-on-top goes off; otherwise one edgeHideTick.
+    // 时钟4: with the box unticked only always-on-top goes off; otherwise one edgeHideTick,
+    // except while the window is hidden, maximised, full-screen or minimised.
     void tick();
     // The window was put in sight by other means (the tray menu): it is no longer tucked
     // and waits for the pointer again.
