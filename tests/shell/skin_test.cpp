@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -214,7 +215,7 @@ private slots:
     }
 
     // Text stays readable: white over a dark background, dark again over a light one; a
-    // text colour chosen for the waybill box stays; ticks stay visible.
+    // text colour chosen for the waybill box stays; ticks and arrows stay visible.
     void textFollowsTheBackground() {
         Fixture f;
         const QColor ordinary = f.ui.statusLabel->palette().color(QPalette::WindowText);
@@ -229,6 +230,11 @@ private slots:
         // Ticks and radio dots stay dark on their white boxes, or ticked boxes look empty.
         QVERIFY(qGray(f.ui.autoQueryBox->palette().color(QPalette::Text).rgb()) < 128);
         QVERIFY(qGray(f.ui.quickFilters[kShowAll]->palette().color(QPalette::Text).rgb()) < 128);
+        // So do a spin box's arrows on its light button face.
+        for (QSpinBox* box : {f.ui.jobsBox, f.ui.skipMinutesBox}) {
+            QVERIFY(qGray(box->palette().color(QPalette::WindowText).rgb()) < 128);
+            QVERIFY(qGray(box->palette().color(QPalette::ButtonText).rgb()) < 128);
+        }
 
         f.dialogs->colour = QColor(255, 0, 0);
         f.ui.waybillColourPicker->click();

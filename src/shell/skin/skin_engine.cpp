@@ -170,6 +170,16 @@ void SkinEngine::applyTextColour(QWidget& window) {
             palette.setColor(QPalette::Text, QGuiApplication::palette().color(QPalette::Text));
             control->setPalette(palette);
         }
+        // So are a spin box's arrows, on its light button face; its number, in its own
+        // line edit, follows the background like any other text.
+        if (qobject_cast<QAbstractSpinBox*>(control) != nullptr) {
+            QPalette palette = control->palette();
+            palette.setColor(QPalette::WindowText,
+                             QGuiApplication::palette().color(QPalette::WindowText));
+            palette.setColor(QPalette::ButtonText,
+                             QGuiApplication::palette().color(QPalette::ButtonText));
+            control->setPalette(palette);
+        }
     }
 }
 
