@@ -116,14 +116,12 @@ private:
     std::deque<PooledHandle> pool_;  // a deque keeps entries in place as it grows
 };
 
-// Borrows the calling thread's handle for one request, with every option back at its default.
+// Borrows the calling thread's handle for one request, with every option at its default: a
+// new handle has them so, and a handle goes back to the pool only after a reset (which
+// keeps its open connections).
 class BorrowedHandle {
 public:
-    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {
-        if (entry_ != nullptr) {
-            curl_easy_reset(entry_->handle);  // options only; open connections stay
-        }
-    }
+    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {}
     ~BorrowedHandle() {
         if (entry_ != nullptr) {
             CURL* handle = entry_->handle;
@@ -133,7 +131,8 @@ public:
                 curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
                 curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
             }
-            curl_easy_reset(handle);  // drops pointers into this request's buffers
+            // Every option back at its default, and no pointer into this request's buffers.
+            curl_easy_reset(handle);
             CurlRuntime::instance().release(entry_);
         }
     }
