@@ -22,7 +22,10 @@ namespace tarnelo {
 namespace {
 
 constexpr long kMaxRedirects = 10;
-constexpr long kReadBufferBytes = 1024;
+// The routine takes the body from the HTTP client in reads of this many bytes at most.
+// How the client itself receives from the connection is its own affair: libcurl keeps its
+// default receive buffer, so a page of a few KB comes off the socket in one go.
+constexpr std::size_t kReadBufferBytes = 1024;
 // One response's header block; a server that never ends its headers is cut off here.
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
@@ -240,7 +243,9 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
         exchange.bodyTooLarge = true;
         return 0;  // aborts the transfer; the answer counts as empty
     }
-    exchange.body.append(data, length);
+    for (std::size_t read = 0; read < length; read += kReadBufferBytes) {
+        exchange.body.append(data + read, std::min(kReadBufferBytes, length - read));
+    }
     return length;
 }
 
@@ -409,7 +414,6 @@ HttpResponse httpFetch(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     // The body exactly as received: no decompression.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     // An empty text means a direct connection, whatever the environment says.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
