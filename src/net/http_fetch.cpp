@@ -292,17 +292,20 @@ std::string composeHeaderBlock(const HttpRequest& request) {
 // value removes a header libcurl would add of its own: "Expect:" before large bodies,
 // "Proxy-Connection:" towards a proxy.
 std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const std::string& block, bool viaProxy) {
+    constexpr std::string_view kExpect = "expect:";
     curl_slist* list = nullptr;
     bool hasExpect = false;
+    std::string line;  // one buffer for every line: libcurl copies each
     std::size_t pos = 0;
     while (pos <= block.size()) {
         std::size_t end = block.find("\r\n", pos);
         if (end == std::string::npos) {
             end = block.size();
         }
-        const std::string line = block.substr(pos, end - pos);
+        line.assign(block, pos, end - pos);
         if (!line.empty()) {
-            hasExpect = hasExpect || asciiLower(line).starts_with("expect:");
+            const std::string_view name = std::string_view(line).substr(0, kExpect.size());
+            hasExpect = hasExpect || findText(name, kExpect, 0, true) == 0;
             list = curl_slist_append(list, line.c_str());
         }
         pos = end + 2;
