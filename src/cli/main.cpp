@@ -90,12 +90,17 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 
 // Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.
 // With previous results (--state) each row is marked changed or not, and with
-// `onlyChanged` only the changed rows are printed (all of them are kept).
+// `onlyChanged` only the changed rows are printed (all of them are kept). Rows are kept
+// only when `keepRows` says something needs them after the run (table, state file, export).
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
-            bool onlyChanged)
-        : format_(format), progress_(progress), changes_(changes), onlyChanged_(onlyChanged) {}
+            bool onlyChanged, bool keepRows)
+        : format_(format),
+          progress_(progress),
+          changes_(changes),
+          onlyChanged_(onlyChanged),
+          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {}
 
     void runStarted(int numberCount) override {
         if (progress_ != nullptr) {
@@ -113,7 +118,9 @@ public:
     }
 
     void rowFinished(const ResultRow& row) override {
-        rows_.push_back(QueriedRow{row, WallClock::now(), false});
+        if (keepRows_) {
+            rows_.push_back(QueriedRow{row, WallClock::now(), false});
+        }
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
@@ -200,7 +207,8 @@ private:
     ProgressDisplay* progress_;
     const ChangeMarker* changes_;
     bool onlyChanged_;
-    std::vector<QueriedRow> rows_;
+    bool keepRows_;
+    std::vector<QueriedRow> rows_;    // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
@@ -272,7 +280,9 @@ int run(const std::vector<std::string>& arguments) {
     if (isTerminal(stderr)) {
         progress = std::make_unique<ProgressDisplay>(stderr);
     }
-    CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged);
+    const bool keepRows = options.stateFile || options.exportFile || options.exportHistoryFile;
+    CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
+                 keepRows);
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -31,9 +30,13 @@ std::optional<std::string> colourText(std::optional<Rgb> colour) {
     if (!colour) {
         return std::nullopt;
     }
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(*colour & 0xFFFFFF));
-    return std::string(text);
+    // "#RRGGBB"; written directly, as this runs for every cell of every row.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "#000000";
+    for (std::size_t digit = 6, value = *colour & 0xFFFFFF; digit > 0; --digit, value >>= 4) {
+        text[digit] = kHex[value & 0xF];
+    }
+    return text;
 }
 
 std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {

@@ -62,6 +62,9 @@ std::string normalizeSetCookie(std::string_view headerBlock) {
 }
 
 std::string cookiesFromHeaders(std::string_view headerBlock) {
+    if (findText(headerBlock, kSetCookie, 0, true) == std::string_view::npos) {
+        return {};  // most answers set no cookie
+    }
     const std::string block = normalizeSetCookie(headerBlock);
     std::vector<std::string> items;
     for (const std::string& line : splitAt(block, "\r\n")) {

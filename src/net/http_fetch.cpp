@@ -22,7 +22,10 @@ namespace tarnelo {
 namespace {
 
 constexpr long kMaxRedirects = 10;
-constexpr long kReadBufferBytes = 1024;
+// The routine takes the body from the HTTP client in reads of this many bytes at most.
+// How the client itself receives from the connection is its own affair: libcurl keeps its
+// default receive buffer, so a page of a few KB comes off the socket in one go.
+constexpr std::size_t kReadBufferBytes = 1024;
 // One response's header block; a server that never ends its headers is cut off here.
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
@@ -116,14 +119,12 @@ private:
     std::deque<PooledHandle> pool_;  // a deque keeps entries in place as it grows
 };
 
-// Borrows the calling thread's handle for one request, with every option back at its default.
+// Borrows the calling thread's handle for one request, with every option at its default: a
+// new handle has them so, and a handle goes back to the pool only after a reset (which
+// keeps its open connections).
 class BorrowedHandle {
 public:
-    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {
-        if (entry_ != nullptr) {
-            curl_easy_reset(entry_->handle);  // options only; open connections stay
-        }
-    }
+    BorrowedHandle() : entry_(CurlRuntime::instance().acquire()) {}
     ~BorrowedHandle() {
         if (entry_ != nullptr) {
             CURL* handle = entry_->handle;
@@ -133,7 +134,8 @@ public:
                 curl_easy_setopt(handle, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
                 curl_easy_setopt(handle, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
             }
-            curl_easy_reset(handle);  // drops pointers into this request's buffers
+            // Every option back at its default, and no pointer into this request's buffers.
+            curl_easy_reset(handle);
             CurlRuntime::instance().release(entry_);
         }
     }
@@ -241,7 +243,9 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
         exchange.bodyTooLarge = true;
         return 0;  // aborts the transfer; the answer counts as empty
     }
-    exchange.body.append(data, length);
+    for (std::size_t read = 0; read < length; read += kReadBufferBytes) {
+        exchange.body.append(data + read, std::min(kReadBufferBytes, length - read));
+    }
     return length;
 }
 
@@ -288,17 +292,20 @@ std::string composeHeaderBlock(const HttpRequest& request) {
 // value removes a header libcurl would add of its own: "Expect:" before large bodies,
 // "Proxy-Connection:" towards a proxy.
 std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const std::string& block, bool viaProxy) {
+    constexpr std::string_view kExpect = "expect:";
     curl_slist* list = nullptr;
     bool hasExpect = false;
+    std::string line;  // one buffer for every line: libcurl copies each
     std::size_t pos = 0;
     while (pos <= block.size()) {
         std::size_t end = block.find("\r\n", pos);
         if (end == std::string::npos) {
             end = block.size();
         }
-        const std::string line = block.substr(pos, end - pos);
+        line.assign(block, pos, end - pos);
         if (!line.empty()) {
-            hasExpect = hasExpect || asciiLower(line).starts_with("expect:");
+            const std::string_view name = std::string_view(line).substr(0, kExpect.size());
+            hasExpect = hasExpect || findText(name, kExpect, 0, true) == 0;
             list = curl_slist_append(list, line.c_str());
         }
         pos = end + 2;
@@ -410,7 +417,6 @@ HttpResponse httpFetch(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     // The body exactly as received: no decompression.
     curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     // An empty text means a direct connection, whatever the environment says.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

@@ -1,6 +1,7 @@
 #include "net/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tarnelo {
 namespace {
@@ -150,16 +151,15 @@ std::string toValidUtf8(std::string_view bytes) {
     }
     std::string out;
     out.reserve(bytes.size());
+    // Valid stretches go over whole; each stray byte between them becomes U+FFFD.
     std::size_t pos = 0;
-    char32_t code = 0;
     while (pos < bytes.size()) {
-        const std::size_t length = decodeUtf8Character(bytes, pos, code);
-        if (length == 0) {
+        const std::size_t valid = validUtf8Length(bytes.substr(pos));
+        out.append(bytes.substr(pos, valid));
+        pos += valid;
+        if (pos < bytes.size()) {
             out += "\xEF\xBF\xBD";  // U+FFFD
             ++pos;
-        } else {
-            out.append(bytes.substr(pos, length));
-            pos += length;
         }
     }
     return out;
@@ -181,9 +181,19 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::size_t validUtf8Length(std::string_view bytes) {
+    // Pages are mostly ASCII: eight bytes at a time while none has its high bit set.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
     std::size_t pos = 0;
     char32_t code = 0;
     while (pos < bytes.size()) {
+        std::uint64_t word = 0;
+        if (bytes.size() - pos >= sizeof word) {
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            if ((word & kHighBits) == 0) {
+                pos += sizeof word;
+                continue;
+            }
+        }
         const std::size_t length = decodeUtf8Character(bytes, pos, code);
         if (length == 0) {
             break;

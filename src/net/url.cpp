@@ -55,9 +55,10 @@ std::string urlPath(std::string_view url) {
     const std::string host = urlHost(url);
     std::size_t from = 0;
     // Skip the scheme first so that a host named like it ("http") is found in its place.
-    if (asciiLower(url).starts_with(kHttps)) {
+    const std::string scheme = asciiLower(url.substr(0, kHttps.size()));
+    if (scheme.starts_with(kHttps)) {
         from = kHttps.size();
-    } else if (asciiLower(url).starts_with(kHttp)) {
+    } else if (scheme.starts_with(kHttp)) {
         from = kHttp.size();
     }
     const std::size_t hostAt = findText(url, host, from, true);

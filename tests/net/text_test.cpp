@@ -70,6 +70,9 @@ TEST(TextTest, Utf8ToLocalTextReplacesInvalidBytesAndCutsAtNul) {
         {"\xE5\xBF"
          "a",
          kReplacement + kReplacement + "a"},  // next character survives
+        {"<dl>1234\xFF"
+         "5678abcd快递<dd>",
+         "<dl>1234" + kReplacement + "5678abcd快递<dd>"},  // long ASCII stretches around it
         {"", ""},
     };
     for (const auto& [bytes, text] : cases) {
@@ -116,6 +119,12 @@ TEST(TextTest, Utf8ValidityFollowsTheStrictRules) {
         {"\xBF\xEC\xB5\xDD", 0},  // 快递 in GBK
         {"快\xE5\xBF", 3},        // cut short
         {"ab\x80", 2},
+        // long ASCII stretches, which are checked eight bytes at a time
+        {"abcdefghijklmnop快", 19},
+        {"abcdefgh\xFF"
+         "ijklmnop",
+         8},
+        {"abcdefghijk\x80", 11},
     };
     for (const auto& [bytes, validLength] : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes));
