@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -169,6 +170,32 @@ private slots:
         shown.paintsAfterSettling();
         QVERIFY(shown.view.horizontalScrollBar()->isVisible());
         QVERIFY(shown.acrossCounter.paints > 0);
+    }
+
+    // The vertical bar repaints only where its slider was and is when rows are appended:
+    // what is on screen afterwards is the bar as a full drawing of it shows it.
+    void appendedRowsLeaveTheScrollBarAsAFullDrawing() {
+        Shown shown(30);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        QScrollBar* bar = shown.view.verticalScrollBar();
+        for (int value : {0, 5}) {
+            bar->setValue(value);
+            shown.paintsAfterSettling();
+            for (int round = 0; round < 3; ++round) {
+                appendRows(shown.model, 7);
+                shown.paintsAfterSettling();
+                const QPoint at = bar->mapTo(&shown.view, QPoint(0, 0));
+                const QImage onScreen = shown.view.screen()
+                                            ->grabWindow(shown.view.winId(), at.x(), at.y(),
+                                                         bar->width(), bar->height())
+                                            .toImage()
+                                            .convertToFormat(QImage::Format_RGB32);
+                const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QCOMPARE(onScreen.size(), drawn.size());
+                QVERIFY2(onScreen == drawn,
+                         qPrintable(QStringLiteral("value %1, round %2").arg(value).arg(round)));
+            }
+        }
     }
 
     // Marked opaque, the scroll bars must cover their whole area: nothing is painted

@@ -90,7 +90,8 @@ void ResultsTreeView::doItemsLayout() {
 
 void ResultsTreeView::holdScrollBars(HeldRepaints& held) {
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-        held.hold(bar, [bar] { return scrollBarLook(*bar); });
+        held.hold(
+            bar, [bar] { return scrollBarLook(*bar); }, repaintScrollBarChange);
         if (QWidget* holder = bar->parentWidget(); holder != nullptr && holder != this) {
             held.hold(holder, [holder] { return frameLook(*holder); });
         }
