@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "shell/widgets/banded_scroll_bar_style.h"
+
 namespace tarnelo {
 
 namespace {
@@ -44,6 +46,7 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     lines_->setGeometry(1, 41, 303, 239);
     lines_->setReadOnly(true);
     lines_->viewport()->installEventFilter(this);
+    drawInBands(lines_->verticalScrollBar());  // repainted with every reminder line
 
     close_ = new QLabel(QStringLiteral("关闭"), this);
     close_->setObjectName(QStringLiteral("透明标签1"));

@@ -5,10 +5,12 @@
 #include <QScrollBar>
 
 #include "shell/results_view/held_repaints.h"
+#include "shell/widgets/banded_scroll_bar_style.h"
 
 namespace tarnelo {
 
 ResultsTreeView::ResultsTreeView(QWidget* parent) : QTreeView(parent) {
+    drawInBands(verticalScrollBar());  // before the attribute: a new style resets it
     horizontalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
