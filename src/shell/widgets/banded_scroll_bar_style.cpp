@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -43,9 +44,17 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control,
     // sets clips of its own, so a clip on the widget's painter would not hold), and the
     // picture is copied into place.
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+    // Only the bands the area being repainted reaches (in device coordinates, as is the
+    // painter's system clip).
+    const QPaintEngine* engine = painter->paintEngine();
+    const QRegion repainted = engine != nullptr ? engine->systemClip() : QRegion();
+    const QTransform toDevice = painter->deviceTransform();
     for (int top = whole.top(); top <= whole.bottom(); top += kBandLength) {
         const QRect band(whole.left(), top, whole.width(),
                          std::min(kBandLength, whole.bottom() + 1 - top));
+        if (!repainted.isEmpty() && !repainted.intersects(toDevice.mapRect(band))) {
+            continue;
+        }
         QImage part(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
         part.setDevicePixelRatio(ratio);
         part.fill(Qt::transparent);
