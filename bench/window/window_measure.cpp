@@ -1,9 +1,12 @@
 // Measures the desktop window, offscreen, and prints the figures:
-//  - responsiveness during a run: the longest gap between two ticks of a 10 ms heartbeat
-//    timer on the window thread while 200 numbers are queried from tracking-sim at 20 ms
-//    latency per request (the window must never freeze; target: at most 50 ms), beside the
-//    longest gap of the same heartbeat on the idle window just before (the machine's own
-//    scheduling delay), and the window thread's CPU time per row (target: <= 0.5 ms);
+//  - the window thread's CPU time per row while 200 numbers are queried from tracking-sim
+//    at 20 ms latency per request (target: <= 0.5 ms), in a run of its own with nothing of
+//    the benchmark's ticking on that thread: the heartbeat below wakes the thread 100 times
+//    a second and would be counted as the window's work;
+//  - responsiveness during a second, identical run: the longest gap between two ticks of a
+//    10 ms heartbeat timer on the window thread (the window must never freeze; target: at
+//    most 50 ms), beside the longest gap of the same heartbeat on the idle window just
+//    before (the machine's own scheduling delay);
 //  - start-up: from the program's main() to the main window's first paint, as the median
 //    of several fresh processes.
 //
@@ -180,7 +183,9 @@ void measureStartUps(const QString& program, int count) {
         *std::max_element(times.begin(), times.end()));
 }
 
-void measureResponsiveness(int numbers, int latencyMs) {
+// One run of `numbers` numbers in a fresh window. With `heartbeat` the responsiveness
+// figures are taken, without it the window thread's CPU time.
+void measureRun(int numbers, int latencyMs, bool withHeartbeat) {
     testing::SimServer sim({QStringLiteral("--latency-ms"), QString::number(latencyMs)});
     if (!sim.running()) {
         std::printf("responsiveness: tracking-sim did not start\n");
@@ -220,7 +225,7 @@ void measureResponsiveness(int numbers, int latencyMs) {
 
     // The same heartbeat on the idle window first: what the machine's scheduling alone costs.
     double idleLongest = 0;
-    {
+    if (withHeartbeat) {
         QElapsedTimer sinceIdleTick;
         QTimer idleBeat;
         idleBeat.setTimerType(Qt::PreciseTimer);
@@ -257,7 +262,9 @@ void measureResponsiveness(int numbers, int latencyMs) {
     run.start();
     const double cpuAtStart = threadCpuMs();
     sinceTick.start();
-    heartbeat.start();
+    if (withHeartbeat) {
+        heartbeat.start();
+    }
     QElapsedTimer request;
     request.start();
     window.startQuery();
@@ -266,6 +273,20 @@ void measureResponsiveness(int numbers, int latencyMs) {
     heartbeat.stop();
     const double runMs = static_cast<double>(run.elapsed());
     const double cpuMs = threadCpuMs() - cpuAtStart;
+
+    const int rows = window.fullResults()->rowCount();
+    if (!withHeartbeat) {
+        std::printf(
+            "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
+            "thread used %.0f ms of CPU meanwhile\n",
+            numbers, latencyMs, rows, runMs, cpuMs);
+        std::printf("window-thread CPU per row: %.2f ms (target: <= 0.5 ms)\n",
+                    cpuMs / std::max(rows, 1));
+        std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
+                    requestMs);
+        app->printPaints();
+        return;
+    }
 
     if (qEnvironmentVariableIsSet("WINDOW_MEASURE_GAPS")) {
         for (size_t i = 0; i < gaps.size(); ++i) {
@@ -282,14 +303,7 @@ void measureResponsiveness(int numbers, int latencyMs) {
         sorted.empty() ? 0 : std::accumulate(sorted.begin(), sorted.end(), 0.0) / sorted.size();
     const auto over50 =
         std::count_if(sorted.begin(), sorted.end(), [](double g) { return g > 50; });
-    std::printf(
-        "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
-        "thread used %.0f ms of CPU meanwhile\n",
-        numbers, latencyMs, window.fullResults()->rowCount(), runMs, cpuMs);
-    std::printf("window-thread CPU per row: %.2f ms (target: <= 0.5 ms)\n",
-                cpuMs / std::max(window.fullResults()->rowCount(), 1));
-    std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
-                requestMs);
+    std::printf("second run, with the heartbeat: %d rows, %.0f ms\n", rows, runMs);
     std::printf(
         "heartbeat (10 ms) on the window thread: %zu ticks, longest gap %.1f ms, "
         "p99 %.1f ms, mean %.1f ms, gaps over 50 ms: %lld (target: longest <= 50 ms)\n",
@@ -297,6 +311,8 @@ void measureResponsiveness(int numbers, int latencyMs) {
     std::printf(
         "the same heartbeat on the idle window for 2 s before the run: longest gap %.1f ms\n",
         idleLongest);
+    std::printf("window-thread CPU per row with the heartbeat ticking: %.2f ms\n",
+                cpuMs / std::max(rows, 1));
     app->printPaints();
 }
 
@@ -315,8 +331,10 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     applyAppStyle(app);
-    measureResponsiveness(argumentValue(arguments, QStringLiteral("--numbers"), 200),
-                          argumentValue(arguments, QStringLiteral("--latency-ms"), 20));
+    const int numbers = argumentValue(arguments, QStringLiteral("--numbers"), 200);
+    const int latencyMs = argumentValue(arguments, QStringLiteral("--latency-ms"), 20);
+    measureRun(numbers, latencyMs, false);
+    measureRun(numbers, latencyMs, true);
     measureStartUps(QCoreApplication::applicationFilePath(),
                     argumentValue(arguments, QStringLiteral("--startups"), 5));
     return 0;

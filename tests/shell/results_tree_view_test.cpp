@@ -1,7 +1,11 @@
-// The results view leaves its viewport alone when rows are appended below the visible ones,
-// and repaints it for every change that shows.
+// The results view leaves its viewport, header and horizontal scroll bar alone when rows
+// are appended below the visible ones, and repaints them for every change that shows; its
+// scroll bars cover every pixel they are given, as they are marked opaque.
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -30,27 +34,55 @@ void appendRows(QStandardItemModel& model, int count) {
     }
 }
 
-// A shown view of about ten rows over a model of `rows` rows, every pending paint done.
+// A shown view of about ten rows over a model of `rows` rows, its one column wider than
+// the view (so both scroll bars show), every pending paint done.
 struct Shown {
     explicit Shown(int rows) {
         appendRows(model, rows);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
+        view.header()->setStretchLastSection(false);
         view.setModel(&model);
+        view.header()->resizeSection(0, 500);
         view.resize(300, view.header()->sizeHint().height() + 10 * view.sizeHintForRow(0) + 4);
         view.show();
         view.viewport()->installEventFilter(&counter);
+        view.header()->viewport()->installEventFilter(&headerCounter);
+        view.horizontalScrollBar()->installEventFilter(&acrossCounter);
+        view.verticalScrollBar()->installEventFilter(&downCounter);
     }
     // Paints of the viewport once the view has laid out and repainted what it wanted.
     int paintsAfterSettling() {
-        counter.paints = 0;
+        for (PaintCounter* each : {&counter, &headerCounter, &acrossCounter, &downCounter}) {
+            each->paints = 0;
+        }
         QTest::qWait(50);
         return counter.paints;
     }
     QStandardItemModel model;
     ResultsTreeView view;
     PaintCounter counter;
+    PaintCounter headerCounter;
+    PaintCounter acrossCounter;
+    PaintCounter downCounter;
 };
+
+// Whether the widget, drawn alone over a fully transparent picture, leaves no pixel of it
+// even partly transparent.
+bool drawsEveryPixelOpaque(QWidget& widget) {
+    QImage picture(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    widget.render(&picture, {}, {}, QWidget::DrawChildren);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -63,10 +95,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
         shown.paintsAfterSettling();
         const int maximum = shown.view.verticalScrollBar()->maximum();
+        QVERIFY(shown.view.horizontalScrollBar()->isVisible());
         appendRows(shown.model, 5);
         QCOMPARE(shown.paintsAfterSettling(), 0);
         QVERIFY(shown.view.verticalScrollBar()->maximum() > maximum);
+        // Only the vertical scroll bar shows a change: its handle shrinks.
+        QCOMPARE(shown.headerCounter.paints, 0);
+        QCOMPARE(shown.acrossCounter.paints, 0);
+        QVERIFY(shown.downCounter.paints > 0);
         QVERIFY(shown.view.viewport()->updatesEnabled());
+        QVERIFY(shown.view.header()->viewport()->updatesEnabled());
+        QVERIFY(shown.view.horizontalScrollBar()->updatesEnabled());
+        QVERIFY(shown.view.verticalScrollBar()->updatesEnabled());
         // Scrolled to the end, the new rows are there.
         shown.view.scrollToBottom();
         QVERIFY(shown.paintsAfterSettling() > 0);
@@ -109,6 +149,65 @@ private slots:
                 break;
         }
         QVERIFY(shown.paintsAfterSettling() > 0);
+    }
+
+    // The header and the horizontal scroll bar still repaint when what they show changes.
+    void widerColumnRepaintsHeaderAndScrollBar() {
+        Shown shown(30);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        shown.paintsAfterSettling();
+        const int maximum = shown.view.horizontalScrollBar()->maximum();
+        shown.view.header()->resizeSection(0, 700);
+        shown.paintsAfterSettling();
+        QVERIFY(shown.view.horizontalScrollBar()->maximum() > maximum);
+        QVERIFY(shown.headerCounter.paints > 0);
+        QVERIFY(shown.acrossCounter.paints > 0);
+        // Narrower than the view: the bar goes, and comes back when wider again.
+        shown.view.header()->resizeSection(0, 50);
+        shown.paintsAfterSettling();
+        QVERIFY(!shown.view.horizontalScrollBar()->isVisible());
+        shown.view.header()->resizeSection(0, 600);
+        shown.paintsAfterSettling();
+        QVERIFY(shown.view.horizontalScrollBar()->isVisible());
+        QVERIFY(shown.acrossCounter.paints > 0);
+    }
+
+    // The vertical bar repaints only where its slider was and is when rows are appended:
+    // what is on screen afterwards is the bar as a full drawing of it shows it.
+    void appendedRowsLeaveTheScrollBarAsAFullDrawing() {
+        Shown shown(30);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        QScrollBar* bar = shown.view.verticalScrollBar();
+        for (int value : {0, 5}) {
+            bar->setValue(value);
+            shown.paintsAfterSettling();
+            for (int round = 0; round < 3; ++round) {
+                appendRows(shown.model, 7);
+                shown.paintsAfterSettling();
+                const QPoint at = bar->mapTo(&shown.view, QPoint(0, 0));
+                const QImage onScreen = shown.view.screen()
+                                            ->grabWindow(shown.view.winId(), at.x(), at.y(),
+                                                         bar->width(), bar->height())
+                                            .toImage()
+                                            .convertToFormat(QImage::Format_RGB32);
+                const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                QCOMPARE(onScreen.size(), drawn.size());
+                QVERIFY2(onScreen == drawn,
+                         qPrintable(QStringLiteral("value %1, round %2").arg(value).arg(round)));
+            }
+        }
+    }
+
+    // Marked opaque, the scroll bars must cover their whole area: nothing is painted
+    // behind them.
+    void scrollBarsCoverTheirArea() {
+        Shown shown(30);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        for (QScrollBar* bar : {shown.view.horizontalScrollBar(), shown.view.verticalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            QVERIFY(bar->testAttribute(Qt::WA_OpaquePaintEvent));
+            QVERIFY(drawsEveryPixelOpaque(*bar));
+        }
     }
 };
 

@@ -1,18 +1,21 @@
 #include "shell/reminder/reminder_slide.h"
 
+#include <algorithm>
+
 namespace tarnelo {
 
 ReminderSlide reminderSlideStep(ReminderSlide state, bool switchOn, int windowHeight,
-                                int screenBottom) {
+                                int screenBottom, int pixels) {
     if (!switchOn) {
         return {state.top, false};
     }
     if (state.slidingUp) {
-        if (state.top > screenBottom - windowHeight - kReminderTaskBarMargin) {
-            --state.top;
+        const int restingTop = screenBottom - windowHeight - kReminderTaskBarMargin;
+        if (state.top > restingTop) {
+            state.top = std::max(state.top - pixels, restingTop);
         }
     } else if (state.top < screenBottom) {
-        ++state.top;
+        state.top = std::min(state.top + pixels, screenBottom);
     }
     return state;
 }

@@ -6,13 +6,25 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
+#include <cstdlib>
+
+#include "shell/widgets/banded_scroll_bar_style.h"
 
 namespace tarnelo {
+
+namespace {
+
+// About one frame of a 60 Hz screen: the longest the slide waits between two moves.
+constexpr int kSlideFrameMs = 16;
+
+}  // namespace
 
 ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       slideTimer_(slideTimer),
-      switchOn_(std::move(switchOn)) {
+      switchOn_(std::move(switchOn)),
+      pixelMs_(std::max(slideTimer->interval(), 1)) {
     setObjectName(QStringLiteral("ReminderWindow"));
     setWindowTitle(QStringLiteral("Tarnelo快递跟踪助手提醒您"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -34,6 +46,7 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     lines_->setGeometry(1, 41, 303, 239);
     lines_->setReadOnly(true);
     lines_->viewport()->installEventFilter(this);
+    drawInBands(lines_->verticalScrollBar());  // repainted with every reminder line
 
     close_ = new QLabel(QStringLiteral("关闭"), this);
     close_->setObjectName(QStringLiteral("透明标签1"));
@@ -74,7 +87,7 @@ void ReminderWindow::addReminder(const QString& text) {
             show();
         }
         slide_.slidingUp = true;
-        slideTimer_->start();
+        startSlide();
     } else {
         slide_.slidingUp = false;
         slideTimer_->stop();
@@ -90,19 +103,33 @@ QString ReminderWindow::reminderText() const {
 }
 
 void ReminderWindow::switchChanged() {
-    slideTimer_->start();
+    startSlide();
 }
 
 void ReminderWindow::slideDown() {
     slide_.slidingUp = false;
-    slideTimer_->start();
+    startSlide();
+}
+
+void ReminderWindow::startSlide() {
+    slideClock_.start();
+    pixelsMoved_ = 0;
+    slideTimer_->start(pixelMs_);  // the first pixel comes when it would at one a tick
 }
 
 void ReminderWindow::slideTick() {
     // A window manager that keeps windows on screen stops the slide short of the edge.
     const bool keptOnScreen = !slide_.slidingUp && movedTo_ && y() != *movedTo_;
     slide_.top = y();
-    const ReminderSlide next = reminderSlideStep(slide_, switchOn_(), height(), screenBottom());
+    const qint64 elapsedMs = slideClock_.elapsed();
+    const qint64 due = elapsedMs / pixelMs_ - pixelsMoved_;
+    if (due < 1 && !keptOnScreen && switchOn_()) {
+        slideTimer_->setInterval(static_cast<int>((pixelsMoved_ + 1) * pixelMs_ - elapsedMs));
+        return;  // early: the next pixel is not due yet
+    }
+    const int pixels = static_cast<int>(std::clamp<qint64>(due, 1, height() + screenBottom()));
+    const ReminderSlide next =
+        reminderSlideStep(slide_, switchOn_(), height(), screenBottom(), pixels);
     slide_.slidingUp = next.slidingUp;
     if (next.top == slide_.top || keptOnScreen) {
         // Arrived, or held by the switch: nothing to do until the next reminder or close.
@@ -118,7 +145,17 @@ void ReminderWindow::slideTick() {
     }
     move(x(), next.top);
     movedTo_ = next.top;
+    pixelsMoved_ += std::abs(next.top - slide_.top);
     slide_.top = next.top;
+    // The next move a frame from now, or when the last pixel is due; once there, one pace
+    // later the slide sees that it has arrived, as it would at one pixel a tick.
+    const int toGo = slide_.slidingUp
+                         ? slide_.top - (screenBottom() - height() - kReminderTaskBarMargin)
+                         : screenBottom() - slide_.top;
+    const qint64 arrivalMs = (pixelsMoved_ + std::max(toGo, 0)) * pixelMs_;
+    const qint64 untilArrival = arrivalMs - slideClock_.elapsed();
+    slideTimer_->setInterval(static_cast<int>(
+        toGo <= 0 ? pixelMs_ : std::clamp<qint64>(untilArrival, 1, kSlideFrameMs)));
 }
 
 bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {

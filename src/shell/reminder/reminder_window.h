@@ -4,6 +4,7 @@
 // screen, hidden, and slides up when a reminder comes, down again (and out of sight) when
 // the user closes it.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +23,11 @@ class ReminderWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // `switchOn` reads the switch 选择框_派件提示开关; `slideTimer` (时钟3) drives the slide.
+    // `switchOn` reads the switch 选择框_派件提示开关; `slideTimer` (时钟3) drives the slide,
+    // whose pace is one pixel per interval the timer has when this window is made. The
+    // window moves at that pace, several pixels a frame: a screen shows no more than a frame
+    // at a time anyway, and a timer ticking once a pixel wakes the program hundreds of times
+    // a second. The slide takes as long as one pixel per tick would.
     ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn);
 
     // Moves the window just below the bottom-right corner of the primary screen.
@@ -47,6 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // (Re)starts the slide from where the window is, at its pace.
+    void startSlide();
     void slideTick();
     int screenBottom() const;
 
@@ -57,6 +64,9 @@ private:
     QLabel* close_ = nullptr;
     ReminderSlide slide_;
     std::optional<int> movedTo_;  // the top the last slide step asked for
+    int pixelMs_ = 1;             // the slide's pace: milliseconds per pixel
+    QElapsedTimer slideClock_;    // since the slide (or its last change of direction) began
+    qint64 pixelsMoved_ = 0;      // since then
 };
 
 }  // namespace tarnelo

@@ -1,8 +1,19 @@
 #include "shell/results_view/results_tree_view.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "shell/results_view/held_repaints.h"
+#include "shell/widgets/banded_scroll_bar_style.h"
 
 namespace tarnelo {
+
+ResultsTreeView::ResultsTreeView(QWidget* parent) : QTreeView(parent) {
+    drawInBands(verticalScrollBar());  // before the attribute: a new style resets it
+    horizontalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void ResultsTreeView::setModel(QAbstractItemModel* newModel) {
     for (const QMetaObject::Connection& connection : modelConnections_) {
@@ -67,11 +78,43 @@ void ResultsTreeView::doItemsLayout() {
         return;
     }
     // Nothing in sight changes: the layout and the scroll bars follow, the viewport is
-    // not asked to repaint.
+    // not asked to repaint, nor is the header unless its sections moved.
     QWidget* area = viewport();
     area->setAttribute(Qt::WA_UpdatesDisabled, true);
-    QTreeView::doItemsLayout();
+    {
+        HeldRepaints held;
+        QHeaderView* columns = header();
+        held.hold(columns->viewport(), [columns] { return headerLook(*columns); });
+        QTreeView::doItemsLayout();
+    }
     area->setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+void ResultsTreeView::holdScrollBars(HeldRepaints& held) {
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        held.hold(
+            bar, [bar] { return scrollBarLook(*bar); }, repaintScrollBarChange);
+        if (QWidget* holder = bar->parentWidget(); holder != nullptr && holder != this) {
+            held.hold(holder, [holder] { return frameLook(*holder); });
+        }
+    }
+}
+
+void ResultsTreeView::updateGeometries() {
+    HeldRepaints held;
+    holdScrollBars(held);
+    QTreeView::updateGeometries();
+}
+
+bool ResultsTreeView::event(QEvent* event) {
+    // The scroll area shows or hides its scroll bars in a queued call after each range
+    // change, and re-stacks them while it is at it.
+    if (event->type() != QEvent::MetaCall) {
+        return QTreeView::event(event);
+    }
+    HeldRepaints held;
+    holdScrollBars(held);
+    return QTreeView::event(event);
 }
 
 void ResultsTreeView::rememberRowHeight() {

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QRadioButton>
@@ -294,7 +295,7 @@ bool SkinEngine::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
         case QEvent::Paint:
-            return paint(widget, it.value());
+            return paint(widget, it.value(), static_cast<QPaintEvent*>(event)->rect());
         case QEvent::Enter:
         case QEvent::Leave:
             if (it.value() == Role::kPictureButton || it.value() == Role::kPlainButton) {
@@ -310,7 +311,7 @@ bool SkinEngine::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool SkinEngine::paint(QWidget* widget, Role role) {
+bool SkinEngine::paint(QWidget* widget, Role role, const QRect& exposed) {
     switch (role) {
         case Role::kWindow: {
             SkinnedWindow* skinned = skinnedWindowOf(widget);
@@ -323,7 +324,7 @@ bool SkinEngine::paint(QWidget* widget, Role role) {
             QPainter painter(widget);
             paintSkinnedWindow(painter, *widget,
                                picture_.isNull() ? QPixmap() : skinned->background,
-                               backgroundColour_, accent_);
+                               backgroundColour_, accent_, exposed);
             return false;  // the window's own painting, if any, goes on top
         }
         case Role::kGroupFrame: {

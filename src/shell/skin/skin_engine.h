@@ -114,7 +114,8 @@ private:
     void applyBackdrop(QWidget& window);
     void applyTextColour(QWidget& window);
     void repaintAll();
-    bool paint(QWidget* widget, Role role);
+    // `exposed`: the area being repainted, in the widget's coordinates.
+    bool paint(QWidget* widget, Role role, const QRect& exposed);
 
     QImage picture_;
     int pictureMode_;

@@ -85,17 +85,20 @@ QPixmap backgroundForSize(const QImage& picture, int pictureMode, const QSize& s
 }
 
 void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap& background,
-                        const QColor& backgroundColour, const QColor& accent) {
+                        const QColor& backgroundColour, const QColor& accent,
+                        const QRect& exposed) {
     const QRect rect = window.rect();
+    const QRect area = exposed.intersected(rect);
     if (background.isNull()) {
-        painter.fillRect(rect, backgroundColour);
+        painter.fillRect(area, backgroundColour);
     } else {
-        painter.drawPixmap(0, 0, background);
+        painter.drawPixmap(area.topLeft(), background, area);
     }
 
     const QRect strip(0, 0, rect.width(), kTitleStripHeight);
-    // Most repaints (rows, status line) lie below the title strip: skip its text then.
-    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(strip)) {
+    // Most repaints (rows, status line, progress pictures) lie below the title strip: its
+    // text is neither laid out nor drawn then.
+    if (!area.intersects(strip)) {
         painter.setPen(mixColours(accent, Qt::black, 0.25));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0, 0, -1, -1));

@@ -37,9 +37,10 @@ QColor averageColour(const QImage& picture, int samples);
 QPixmap backgroundForSize(const QImage& picture, int pictureMode, const QSize& size);
 
 // Background picture (already sized) or plain colour, then the title strip with the
-// window's title and a one-pixel border, in the accent colour.
+// window's title and a one-pixel border, in the accent colour. Only `exposed` (the area
+// being repainted, in window coordinates) is drawn.
 void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap& background,
-                        const QColor& backgroundColour, const QColor& accent);
+                        const QColor& backgroundColour, const QColor& accent, const QRect& exposed);
 
 // A group box as a thin rounded frame around a fully transparent inside, with its title.
 void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent);

@@ -416,10 +416,17 @@ void MainWindow::addPendingRows() {
         std::vector<ResultRow> added = runRows_.answered(std::move(row), now);
         std::move(added.begin(), added.end(), std::back_inserter(rows));
     }
+    // The batch's reminder lines go in at once: one edit of the reminder's text.
+    std::string reminders;
+    bool reminded = false;
     for (const ResultRow& row : rows) {
         for (const std::string& reminder : row.reminders) {
-            reminder_->addReminder(QString::fromStdString(reminder));
+            reminders += reminder;
+            reminded = true;
         }
+    }
+    if (reminded) {
+        reminder_->addReminder(QString::fromStdString(reminders));
     }
     fullResults_->appendRows(std::move(rows));
 }
