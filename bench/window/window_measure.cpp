@@ -328,7 +328,9 @@ int main(int argc, char* argv[]) {
     if (arguments.contains(QStringLiteral("--one-startup"))) {
         return measureOneStartUp(argc, argv, sinceMain);
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, on a 1366 × 768 screen: Qt's offscreen default of 800 × 800 would squeeze
+    // the window below its designed size and overlap its labels.
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNELO_OFFSCREEN_SCREEN);
     TimingApplication app(argc, argv);
     applyAppStyle(app);
     const int numbers = argumentValue(arguments, QStringLiteral("--numbers"), 200);

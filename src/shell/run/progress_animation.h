@@ -1,6 +1,7 @@
 #pragma once
 // Plays the looping progress frames in the picture box 图片框_查询进度条 while a run is
-// in progress; the box is empty otherwise.
+// in progress; the box is empty otherwise. Each frame is also the run's beat: whatever else
+// the window shows of the run is best shown with it, in the same repaint.
 
 #include <QObject>
 #include <QPixmap>
@@ -20,6 +21,10 @@ public:
     void start();
     void stop();
     bool isPlaying() const { return timer_.isActive(); }
+
+signals:
+    // A frame was shown (every 120 ms while playing; also when there are no pictures).
+    void frameShown();
 
 private:
     void showNextFrame();

@@ -55,9 +55,6 @@ namespace tarnelo {
 namespace {
 
 constexpr int kReminderSlideMs = 2;
-// Rows and the progress text arriving within this time are added together: each addition
-// repaints the list, and ten a second still looks live.
-constexpr int kRowBatchMs = 100;
 
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
@@ -107,9 +104,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 
     animation_ = new ProgressAnimation(ui_.progressPicture);
     runner_ = new QueryRunner(services_.config, this);
-    rowBatchTimer_.setSingleShot(true);
-    rowBatchTimer_.setInterval(kRowBatchMs);
-    connect(&rowBatchTimer_, &QTimer::timeout, this, &MainWindow::addPendingRows);
+    // Rows and the progress text that arrived since the last frame of the progress animation
+    // are shown with the next one, in the same repaint; eight times a second looks live.
+    connect(animation_, &ProgressAnimation::frameShown, this, &MainWindow::addPendingRows);
 
     ui_.slideTimer->setTimerType(Qt::PreciseTimer);
     ui_.slideTimer->setInterval(kReminderSlideMs);
@@ -393,20 +390,13 @@ void MainWindow::onRunStarted(int numberCount) {
 void MainWindow::onNumberStarted(int position, const QString& number) {
     // Shown with the rows of the same frame: one repaint for both.
     pendingStatus_ = runProgressText(position, runNumberCount_, number);
-    if (!rowBatchTimer_.isActive()) {
-        rowBatchTimer_.start();
-    }
 }
 
 void MainWindow::onRowFinished(const ResultRow& row) {
     pendingRows_.push_back(row);
-    if (!rowBatchTimer_.isActive()) {
-        rowBatchTimer_.start();
-    }
 }
 
 void MainWindow::addPendingRows() {
-    rowBatchTimer_.stop();
     if (!pendingStatus_.isEmpty()) {
         ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
     }

@@ -188,10 +188,10 @@ private:
     int runNumberCount_ = 0;
     bool stopRequested_ = false;
     bool carrierListFailed_ = false;  // this run's rows carry no carrier name
-    // Rows and progress that arrived since the last frame; shown together (addPendingRows).
+    // Rows and progress that arrived since the last animation frame; shown with the next
+    // one (addPendingRows).
     std::vector<ResultRow> pendingRows_;
     QString pendingStatus_;
-    QTimer rowBatchTimer_;
     std::unique_ptr<ResultsLists> lists_;
     std::unique_ptr<AutoQueryHost> queryHost_;
     std::unique_ptr<WindowAutomation> automation_;
