@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/demo_numbers.h"
 #include "support/sim_process.h"
 #include "support/windows_process.h"
 
@@ -22,10 +23,10 @@ namespace tarnelo {
 namespace {
 
 using testing::ChildPipes;
+using testing::demoNumbers;
 using testing::SimProcess;
 
-const std::string kDemoNumbers =
-    std::string(TARNELO_TEST_DATA_DIR) + "/../../examples/demo-numbers.txt";
+const std::string kDemoNumbers = testing::demoNumbersFile().string();
 
 class CliConsoleTest : public ::testing::Test {
 protected:
@@ -125,20 +126,6 @@ std::string utf8(const std::wstring& text) {
     std::string out(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), bytes, nullptr, nullptr);
     return out;
-}
-
-std::vector<std::string> demoNumbers() {
-    std::ifstream in(kDemoNumbers);
-    std::vector<std::string> numbers;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (!line.empty()) {
-            numbers.push_back(line);
-        }
-    }
-    return numbers;
 }
 
 // Every row of the demo table is readable on the console, the rows after the first few

@@ -30,12 +30,14 @@
 #include "engine/row_state.h"
 #include "net/regex_object.h"
 #include "net/text.h"
+#include "support/demo_numbers.h"
 #include "support/exec_arguments.h"
 #include "support/sim_process.h"
 
 namespace tarnelo {
 namespace {
 
+using testing::demoNumbers;
 using testing::SimProcess;
 using Clock = std::chrono::steady_clock;
 
@@ -165,21 +167,6 @@ std::vector<EventMatch> detailEvents(const std::string& pageText) {
 
 std::string detailTarget(const std::string& code, const std::string& number) {
     return "/queryDetail.php?com=" + percentEncode(code) + "&nu=" + percentEncode(number);
-}
-
-std::vector<std::string> demoNumbers() {
-    std::ifstream in(std::filesystem::path(TARNELO_TEST_DATA_DIR) / ".." / ".." / "examples" /
-                     "demo-numbers.txt");
-    std::vector<std::string> numbers;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (!line.empty()) {
-            numbers.push_back(line);
-        }
-    }
-    return numbers;
 }
 
 std::string dataFile(const std::string& name) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "results/history_export.h"
+#include "support/file_bytes.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 namespace tarnelo {
@@ -22,36 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::readFile;
+using testing::runCommand;
+using testing::TempFolder;
 
 const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xls_read.py";
-
-class TempFolder {
-public:
-
-    fs::path operator/(std::string_view name) const {
-        return path_ / fs::path(std::u8string(name.begin(), name.end()));
-    }
-    std::size_t fileCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), {}));
-    }
-
-private:
-    testing::TempFolder folder_{"tarnelo-history"};
-    const fs::path& path_ = folder_.path();
-};
-
-std::pair<int, std::string> runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return {-1, output};
-    }
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    return {::pclose(pipe), output};
-}
 
 bool haveXlrd() {
     return runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first == 0;
@@ -146,10 +123,7 @@ TEST(HistoryExport, LimitsAndFailuresKeepTheirMessages) {
     const fs::path target = folder / "history.xls";
     std::ofstream(target) << "an older file";
     const auto unchanged = [&] {
-        std::ifstream in(target);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str() == "an older file" && folder.fileCount() == 1;
+        return readFile(target) == "an older file" && folder.fileCount() == 1;
     };
 
     const ResultRow busy = trackedRow(

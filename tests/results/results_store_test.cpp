@@ -19,6 +19,7 @@
 #endif
 
 #include "results/results_store.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace tarnelo {
@@ -27,40 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
 
 const WallClock::time_point kNow = WallClock::time_point(1'765'461'900s);
-
-class TempFolder {
-public:
-
-    fs::path operator/(std::string_view name) const {
-        return path_ / fs::path(std::u8string(name.begin(), name.end()));
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            const std::u8string name = entry.path().filename().u8string();
-            found.emplace_back(name.begin(), name.end());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    testing::TempFolder folder_{"tarnelo-store"};
-    const fs::path& path_ = folder_.path();
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
 
 SavedResults sampleResults() {
     SavedResults results;

@@ -21,6 +21,9 @@
 #include "results/compound_file.h"
 #include "results/xls_export.h"
 #include "results/xls_workbook.h"
+#include "support/file_bytes.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace tarnelo {
 namespace {
@@ -28,59 +31,16 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using testing::readFile;
+using testing::runCommand;
+using testing::TempFolder;
+using testing::writeFile;
 
 const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xls_read.py";
 constexpr const char* kPython = "/usr/bin/python3";
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tarnelo-xls-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(std::string_view name) const {
-        return path_ / fs::path(std::u8string(name.begin(), name.end()));
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    fs::path path_;
-};
-
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
-}
-
-// Runs a shell command and returns its exit status and standard output.
-std::pair<int, std::string> runCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return {-1, output};
-    }
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    return {::pclose(pipe), output};
 }
 
 bool haveXlrd() {
@@ -89,17 +49,6 @@ bool haveXlrd() {
 
 bool haveLibreOffice() {
     return runCommand("command -v soffice >/dev/null").first == 0;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 json readWithXlrd(const fs::path& file, const char* mode = "workbook") {

@@ -73,7 +73,7 @@ private slots:
     // next run asks no detection for that number, and after clearing it asks again.
     void chosenCarrierSkipsDetectionUntilCleared() {
         auto window = makeWindow();
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!window->loadedCarriers().isEmpty());
 
         selectRow(*window, 0);
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(window->keptSettings().carrierOverrides(),
                  (CarrierOverrides{{"SIGNED1", "alpha"}}));
         qsizetype logged = logText().size();
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         QString requests = logText().mid(logged);
         QVERIFY2(!requests.contains(QStringLiteral("num=SIGNED1")), qPrintable(requests));
         QVERIFY(requests.contains(QStringLiteral("num=DELIVER1")));
@@ -98,7 +98,7 @@ private slots:
         window->listCommands().clearCarrier();
         QVERIFY(window->keptSettings().carrierOverrides().empty());
         logged = logText().size();
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         requests = logText().mid(logged);
         QVERIFY(requests.contains(QStringLiteral("num=SIGNED1")));
         QVERIFY(makeWindow()->keptSettings().carrierOverrides().empty());
@@ -113,13 +113,6 @@ private:
         auto window = std::make_unique<MainWindow>(std::move(services));
         window->startUp();
         return window;
-    }
-
-    static void runQuery(MainWindow& window, const QString& numbers) {
-        window.setWaybillText(numbers);
-        QSignalSpy finished(&window, &MainWindow::queryFinished);
-        window.startQuery();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     }
 
     static void selectRow(MainWindow& window, int row) {

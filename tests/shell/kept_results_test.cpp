@@ -56,7 +56,7 @@ private slots:
     // A run's rows come back at the next start, before any query, with the age and count.
     void rowsSurviveARestart() {
         auto window = makeWindow();
-        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
         window.reset();  // the save reaches the disk before the window is gone
         QVERIFY(QFile::exists(resultsPath()));
 
@@ -77,7 +77,7 @@ private slots:
     // as carried rows, so the next start still shows them.
     void stoppedRunKeepsUnreachedRows() {
         auto window = makeWindow();
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         window->setWaybillText(QStringLiteral("SIGNED1\nDELIVER1"));
         QSignalSpy finished(window.get(), &MainWindow::queryFinished);
         window->startQuery();
@@ -105,13 +105,13 @@ private slots:
     void newEventsAreMarkedAndToldOnce() {
         QFETCH(bool, withTray);
         auto window = makeWindow();
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         window.reset();
         ageDeliveringRow();
 
         int balloons = 0;
         window = makeWindow(withTray ? &balloons : nullptr);
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         const ResultsModel* rows = window->fullResults();
         QVERIFY(!rows->isChanged(0));
         QVERIFY(rows->isChanged(1));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(window->resultsLists().shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
 
         // The same answers once more: nothing new any more.
-        runQuery(*window, "SIGNED1\nDELIVER1");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!rows->isChanged(1));
         QCOMPARE(window->resultsLists().shownRowCount(), 0);
     }
@@ -149,7 +149,7 @@ private slots:
         QFETCH(QList<bool>, carried);
         auto window = makeWindow();
         window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(minutes);
-        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
 
         QSignalSpy finished(window.get(), &MainWindow::queryFinished);
         window->startAutomaticQuery();
@@ -167,7 +167,7 @@ private slots:
         QVERIFY2(statusText(*window).endsWith(QString::fromStdString(skippedStatusText(skipped))),
                  qPrintable(statusText(*window)));
 
-        runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
         for (int i = 0; i < 3; ++i) {
             QVERIFY(!rows->isCarried(i));
         }
@@ -177,7 +177,7 @@ private slots:
     void skipRuleCanBeTurnedOff() {
         auto window = makeWindow();
         window->findChild<QCheckBox*>(QStringLiteral("选择框_自动查询跳过"))->click();
-        runQuery(*window, "SIGNED1");
+        testing::runQuery(*window, "SIGNED1");
         QSignalSpy finished(window.get(), &MainWindow::queryFinished);
         window->startAutomaticQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
@@ -208,7 +208,7 @@ private slots:
     // Without a results path nothing is read or written.
     void emptyPathKeepsNothing() {
         auto window = makeWindow(nullptr, QString());
-        runQuery(*window, "SIGNED1");
+        testing::runQuery(*window, "SIGNED1");
         window.reset();
         QVERIFY(!QFile::exists(resultsPath()));
     }
@@ -230,13 +230,6 @@ private:
         auto window = std::make_unique<MainWindow>(std::move(services));
         window->startUp();
         return window;
-    }
-
-    static void runQuery(MainWindow& window, const QString& numbers) {
-        window.setWaybillText(numbers);
-        QSignalSpy finished(&window, &MainWindow::queryFinished);
-        window.startQuery();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
     }
 
     static QString statusText(const MainWindow& window) {

@@ -1,18 +1,22 @@
 #pragma once
 // Helpers shared by the window's Qt tests: a message sink that records instead of showing
-// boxes, and tracking-sim started as a child process on a free loopback port.
+// boxes, tracking-sim started as a child process on a free loopback port, and a whole run of
+// the window.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest>
 
 #include "engine/service_config.h"
 #include "shell/tray/tray_controller.h"
 #include "shell/widgets/message_sink.h"
+#include "shell/window/main_window.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -21,6 +25,15 @@
 #endif
 
 namespace tarnelo::testing {
+
+// Puts `numbers` into the waybill box as the program does, starts a query and waits for the
+// end of the run (a test failure after 30 s).
+inline void runQuery(MainWindow& window, const QString& numbers) {
+    window.setWaybillText(numbers);
+    QSignalSpy finished(&window, &MainWindow::queryFinished);
+    window.startQuery();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+}
 
 // Two numbers the service knows (one signed, one out for delivery); any other number it
 // does not know.

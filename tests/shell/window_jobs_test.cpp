@@ -89,11 +89,8 @@ private:
         for (int i = 0; i < kNumberCount; ++i) {
             list << number(i);
         }
-        window.setWaybillText(list.join(QLatin1Char('\n')));
         logStart_ = logLines().size();
-        QSignalSpy finished(&window, &MainWindow::queryFinished);
-        window.startQuery();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000); }();
+        testing::runQuery(window, list.join(QLatin1Char('\n')));
         std::vector<std::vector<std::string>> rows;
         for (const ResultRow& row : window.fullResults()->rows()) {
             rows.emplace_back(row.cells.begin(), row.cells.end());

@@ -2,11 +2,15 @@
 // A fresh folder under the system's temporary folder, removed with everything in it when
 // the object goes. Portable (no mkdtemp), so the same tests run on Windows.
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tarnelo::testing {
 
@@ -37,6 +41,24 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // A name inside the folder, given as UTF-8.
+    std::filesystem::path operator/(std::string_view name) const {
+        return path_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
+    // The names of what the folder holds, as UTF-8, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+            const std::u8string name = entry.path().filename().u8string();
+            found.emplace_back(name.begin(), name.end());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    std::size_t fileCount() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(path_), {}));
+    }
 
 private:
     std::filesystem::path path_;
