@@ -7,9 +7,7 @@
 // program.
 
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -25,8 +23,6 @@
 #include "shell/tray/tray_controller.h"
 #include "shell/window/edge_auto_hide.h"
 #include "shell/window/main_window_ui.h"
-
-class QTreeView;
 
 namespace tarnelo {
 
