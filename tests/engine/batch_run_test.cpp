@@ -42,7 +42,8 @@ TEST(SplitWaybillNumbersTest, SplitsAtLineBreaksAndTrimsWhiteSpace) {
     }
 }
 
-// Answers by address; logs every request as "GET url" / "POST url".
+// Answers by address; logs every request as "GET url" / "POST url". Like the real transport,
+// a request whose cancel flag is already set gives up unsent and is not logged.
 class FakeService {
 public:
     void answer(const std::string& url, std::string body) { pages_[url] = std::move(body); }
@@ -55,6 +56,11 @@ public:
 
     HttpResponse handle(const HttpRequest& request) {
         std::unique_lock lock(mutex_);
+        if (request.cancel != nullptr && request.cancel->load()) {
+            HttpResponse cancelled;
+            cancelled.error = HttpErrorKind::Cancelled;
+            return cancelled;
+        }
         const bool carrierList = request.url.ends_with("/all/");
         if (carrierList && holdUntil_ > 0) {
             changed_.wait_for(lock, std::chrono::seconds(1), [&] { return others_ >= holdUntil_; });
@@ -86,6 +92,8 @@ public:
         std::lock_guard lock(mutex_);
         return log_;
     }
+    // For a request hook, which runs with the log held.
+    std::size_t logSizeLocked() const { return log_.size(); }
     bool carrierListAnswered() const {
         std::lock_guard lock(mutex_);
         return carrierListAnswered_;
@@ -444,7 +452,8 @@ TEST_P(BatchRunJobsTest, EachNumbersRequestsAndTheRowOrderAreKept) {
 INSTANTIATE_TEST_SUITE_P(Jobs, BatchRunJobsTest, ::testing::Values(1, 4, 8));
 
 // Stopping a run with several jobs: the rows handed out are the first ones, the sink hears
-// runStopped with their count, and no number after those in flight is asked for.
+// runStopped with their count, and nothing is asked for after the stop. How far the other
+// workers got before it depends on the scheduler, so only that bound is checked.
 TEST_F(BatchRunTest, CancelWithSeveralJobsStopsAtTheRowInTurn) {
     std::string text;
     for (int n = 1; n <= 12; ++n) {
@@ -452,9 +461,11 @@ TEST_F(BatchRunTest, CancelWithSeveralJobsStopsAtTheRowInTurn) {
                          enginePage("detect_one.json"));
         text += std::to_string(n) + "\n";
     }
-    service_->onRequest([this](const HttpRequest& request) {
+    std::size_t requestsAtStop = 0;
+    service_->onRequest([this, &requestsAtStop](const HttpRequest& request) {
         if (request.url.ends_with("num=4")) {
             cancel_ = true;
+            requestsAtStop = service_->logSizeLocked();
         }
     });
     jobs_ = 3;
@@ -467,10 +478,8 @@ TEST_F(BatchRunTest, CancelWithSeveralJobsStopsAtTheRowInTurn) {
     for (std::size_t i = 0; i < sink_.rows.size(); ++i) {
         EXPECT_EQ(sink_.rows[i].cells[kColumnSeq], std::to_string(i + 1));
     }
-    for (const std::string& request : queryLog()) {
-        EXPECT_EQ(request.find("num=9"), std::string::npos) << request;
-        EXPECT_EQ(request.find("nu=9"), std::string::npos) << request;
-    }
+    EXPECT_GT(requestsAtStop, 0u);
+    EXPECT_EQ(service_->log().size(), requestsAtStop);
 }
 
 }  // namespace
