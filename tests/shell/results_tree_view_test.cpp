@@ -1,9 +1,11 @@
 // The results view leaves its viewport, header and horizontal scroll bar alone when rows
-// are appended below the visible ones, and repaints them for every change that shows; its
-// scroll bars cover every pixel they are given, as they are marked opaque.
+// are appended below the visible ones, repaints only the new rows when they are appended
+// in sight, and repaints everything for every other change that shows; its scroll bars
+// cover every pixel they are given, as they are marked opaque.
 
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -22,10 +24,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
         }
         return QObject::eventFilter(watched, event);
     }
     int paints = 0;
+    QRegion painted;
 };
 
 void appendRows(QStandardItemModel& model, int count) {
@@ -55,6 +59,7 @@ struct Shown {
     int paintsAfterSettling() {
         for (PaintCounter* each : {&counter, &headerCounter, &acrossCounter, &downCounter}) {
             each->paints = 0;
+            each->painted = {};
         }
         QTest::qWait(50);
         return counter.paints;
@@ -112,6 +117,32 @@ private slots:
         QVERIFY(shown.paintsAfterSettling() > 0);
         const QModelIndex last = shown.model.index(shown.model.rowCount() - 1, 0);
         QVERIFY(shown.view.viewport()->rect().intersects(shown.view.visualRect(last)));
+    }
+
+    // Rows appended in sight are painted alone, below the rows already there, and the
+    // viewport on screen is then what a full drawing of it shows.
+    void appendingInSightPaintsOnlyTheNewRows() {
+        Shown shown(3);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+        for (int round = 0; round < 3; ++round) {
+            shown.paintsAfterSettling();
+            const int first = shown.model.rowCount();
+            appendRows(shown.model, 2);
+            QVERIFY(shown.paintsAfterSettling() > 0);
+            const QRect newRow = shown.view.visualRect(shown.model.index(first, 0));
+            QCOMPARE(shown.counter.painted.boundingRect().top(), newRow.top());
+            QVERIFY(!shown.counter.painted.intersects(
+                shown.view.visualRect(shown.model.index(first - 1, 0))));
+            QWidget* area = shown.view.viewport();
+            const QPoint at = area->mapTo(&shown.view, QPoint(0, 0));
+            const QImage onScreen =
+                shown.view.screen()
+                    ->grabWindow(shown.view.winId(), at.x(), at.y(), area->width(), area->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(onScreen == drawn, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
     }
 
     // Every change that can show is repainted as Qt's own view does.

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "shell/results_view/held_repaints.h"
 #include "shell/widgets/banded_scroll_bar_style.h"
@@ -22,6 +23,7 @@ void ResultsTreeView::setModel(QAbstractItemModel* newModel) {
     modelConnections_.clear();
     QTreeView::setModel(newModel);
     hiddenAppend_ = false;
+    visibleAppendFrom_ = -1;
     fullRepaint_ = true;
     if (newModel == nullptr) {
         return;
@@ -43,8 +45,13 @@ bool ResultsTreeView::belowViewport(int row) const {
 }
 
 void ResultsTreeView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    if (!parent.isValid() && end + 1 == model()->rowCount() && belowViewport(start)) {
+    const bool appended = !parent.isValid() && end + 1 == model()->rowCount();
+    if (appended && belowViewport(start)) {
         hiddenAppend_ = true;
+    } else if (appended && start > 0 && rowHeight_ > 0 && uniformRowHeights()) {
+        // The rows above keep their place: only the new ones and what lies below them
+        // need painting.
+        visibleAppendFrom_ = visibleAppendFrom_ < 0 ? start : std::min(visibleAppendFrom_, start);
     } else {
         fullRepaint_ = true;
     }
@@ -69,25 +76,38 @@ void ResultsTreeView::changeEvent(QEvent* event) {
 }
 
 void ResultsTreeView::doItemsLayout() {
-    const bool quiet = hiddenAppend_ && !fullRepaint_;
+    const bool quiet = (hiddenAppend_ || visibleAppendFrom_ >= 0) && !fullRepaint_;
+    const int appendedFrom = visibleAppendFrom_;
     hiddenAppend_ = false;
+    visibleAppendFrom_ = -1;
     fullRepaint_ = false;
     if (!quiet) {
         QTreeView::doItemsLayout();
         rememberRowHeight();
         return;
     }
-    // Nothing in sight changes: the layout and the scroll bars follow, the viewport is
-    // not asked to repaint, nor is the header unless its sections moved.
+    // The rows in sight stay as they are: the layout and the scroll bars follow, the
+    // viewport repaints only below the first new row in sight, and the header only if
+    // its sections moved.
     QWidget* area = viewport();
+    QHeaderView* columns = header();
+    const WidgetLook columnsBefore = headerLook(*columns);
+    const int offsetBefore = verticalOffset();
     area->setAttribute(Qt::WA_UpdatesDisabled, true);
     {
         HeldRepaints held;
-        QHeaderView* columns = header();
         held.hold(columns->viewport(), [columns] { return headerLook(*columns); });
         QTreeView::doItemsLayout();
     }
     area->setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (headerLook(*columns) != columnsBefore || verticalOffset() != offsetBefore) {
+        area->update();
+    } else if (appendedFrom >= 0) {
+        const int top = appendedFrom * rowHeight_ - verticalOffset();
+        const int rows = model()->rowCount() - appendedFrom;
+        area->update(
+            QRect(0, top, area->width(), std::min(rows * rowHeight_, area->height() - top)));
+    }
 }
 
 void ResultsTreeView::holdScrollBars(HeldRepaints& held) {

@@ -3,7 +3,8 @@
 // times a second; Qt's tree view lays its items out again after each and repaints its whole
 // viewport (over the skinned background, as its base is translucent) although nothing in
 // sight changed. This view keeps the layout and the scroll bar up to date but leaves the
-// viewport alone when every row added since the last layout lies below the visible ones.
+// viewport alone when every row added since the last layout lies below the visible ones,
+// and repaints only the new rows when they are appended in sight.
 // Its header, scroll bars and their holders are repainted only when what they show has
 // changed: on every layout Qt's view sets the scroll bars' steps again and re-stacks their
 // holders, and each such call repaints them (and the skinned background behind them), the
@@ -44,9 +45,10 @@ private:
     bool belowViewport(int row) const;
     void rememberRowHeight();
 
-    bool hiddenAppend_ = false;  // rows were appended below the visible ones
-    bool fullRepaint_ = false;   // anything else changed since the last layout
-    int rowHeight_ = 0;          // as of the last layout
+    bool hiddenAppend_ = false;   // rows were appended below the visible ones
+    int visibleAppendFrom_ = -1;  // the first of the rows appended in sight, if any
+    bool fullRepaint_ = false;    // anything else changed since the last layout
+    int rowHeight_ = 0;           // as of the last layout
     std::vector<QMetaObject::Connection> modelConnections_;
 };
 
