@@ -2,7 +2,8 @@
 //  - the window thread's CPU time per row while 200 numbers are queried from tracking-sim
 //    at 20 ms latency per request (target: <= 0.5 ms), in a run of its own with nothing of
 //    the benchmark's ticking on that thread: the heartbeat below wakes the thread 100 times
-//    a second and would be counted as the window's work;
+//    a second and would be counted as the window's work; that time split into the run's
+//    beat per second (a run of one slow number) and what is left per row;
 //  - responsiveness during a second, identical run: the longest gap between two ticks of a
 //    10 ms heartbeat timer on the window thread (the window must never freeze; target: at
 //    most 50 ms), beside the longest gap of the same heartbeat on the idle window just
@@ -183,13 +184,26 @@ void measureStartUps(const QString& program, int count) {
         *std::max_element(times.begin(), times.end()));
 }
 
-// One run of `numbers` numbers in a fresh window. With `heartbeat` the responsiveness
-// figures are taken, without it the window thread's CPU time.
-void measureRun(int numbers, int latencyMs, bool withHeartbeat) {
+// What one run cost the window thread.
+struct RunCost {
+    double cpuMs = 0;
+    double runMs = 0;
+    int rows = 0;
+};
+
+enum class RunFigures {
+    CpuPerRow,       // prints the window thread's CPU time per row
+    Responsiveness,  // prints the heartbeat's gaps
+    Quiet,           // prints nothing: the caller reads the returned cost
+};
+
+// One run of `numbers` numbers in a fresh window.
+RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
+    const bool withHeartbeat = figures == RunFigures::Responsiveness;
     testing::SimServer sim({QStringLiteral("--latency-ms"), QString::number(latencyMs)});
     if (!sim.running()) {
         std::printf("responsiveness: tracking-sim did not start\n");
-        return;
+        return {};
     }
     QTemporaryDir dir;
     testing::RecordingMessageSink messages;
@@ -275,6 +289,9 @@ void measureRun(int numbers, int latencyMs, bool withHeartbeat) {
     const double cpuMs = threadCpuMs() - cpuAtStart;
 
     const int rows = window.fullResults()->rowCount();
+    if (figures == RunFigures::Quiet) {
+        return {cpuMs, runMs, rows};
+    }
     if (!withHeartbeat) {
         std::printf(
             "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
@@ -285,7 +302,7 @@ void measureRun(int numbers, int latencyMs, bool withHeartbeat) {
         std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
                     requestMs);
         app->printPaints();
-        return;
+        return {cpuMs, runMs, rows};
     }
 
     if (qEnvironmentVariableIsSet("WINDOW_MEASURE_GAPS")) {
@@ -314,6 +331,27 @@ void measureRun(int numbers, int latencyMs, bool withHeartbeat) {
     std::printf("window-thread CPU per row with the heartbeat ticking: %.2f ms\n",
                 cpuMs / std::max(rows, 1));
     app->printPaints();
+    return {cpuMs, runMs, rows};
+}
+
+// Splits the CPU time of a run into what the run's own beat costs for as long as it lasts
+// (the progress animation, the status line's clock, edge auto-hide's check: measured on a
+// run of one number that takes seconds to answer) and what is left per row.
+void measureBeatAndRows(const RunCost& run, int beatLatencyMs) {
+    const RunCost beat = measureRun(1, beatLatencyMs, RunFigures::Quiet);
+    if (beat.runMs <= 0 || run.rows <= 0) {
+        return;
+    }
+    const double beatPerSecond = beat.cpuMs / (beat.runMs / 1000);
+    std::printf(
+        "the run's beat alone (one number answered after %d ms per request, %.0f ms): %.1f ms "
+        "of window-thread CPU per second of run\n",
+        beatLatencyMs, beat.runMs, beatPerSecond);
+    std::printf(
+        "window-thread CPU per row beyond the beat: %.2f ms (the beat over this run's %.1f s: "
+        "%.0f ms)\n",
+        (run.cpuMs - beatPerSecond * run.runMs / 1000) / run.rows, run.runMs / 1000,
+        beatPerSecond * run.runMs / 1000);
 }
 
 }  // namespace
@@ -335,8 +373,9 @@ int main(int argc, char* argv[]) {
     applyAppStyle(app);
     const int numbers = argumentValue(arguments, QStringLiteral("--numbers"), 200);
     const int latencyMs = argumentValue(arguments, QStringLiteral("--latency-ms"), 20);
-    measureRun(numbers, latencyMs, false);
-    measureRun(numbers, latencyMs, true);
+    const RunCost run = measureRun(numbers, latencyMs, RunFigures::CpuPerRow);
+    measureBeatAndRows(run, 3000);
+    measureRun(numbers, latencyMs, RunFigures::Responsiveness);
     measureStartUps(QCoreApplication::applicationFilePath(),
                     argumentValue(arguments, QStringLiteral("--startups"), 5));
     return 0;
