@@ -379,7 +379,7 @@ private slots:
         for (const auto& [name, geometry, caption] : controls) {
             auto* widget = reminder->findChild<QWidget*>(QString::fromUtf8(name));
             QVERIFY2(widget != nullptr, name);
-            QCOMPARE(widget->geometry(), geometry);
+            QCOMPARE(QRect(widget->mapTo(reminder, QPoint(0, 0)), widget->size()), geometry);
             QCOMPARE(captionOf(widget), QString::fromUtf8(caption));
         }
     }

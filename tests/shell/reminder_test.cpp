@@ -1,18 +1,36 @@
 // The delivery reminder window: its slide, one pixel per step at the slide timer's pace
 // (several steps a frame), up to 30 pixels above the screen's bottom edge and back below
-// it; lines that collect until cleared; closing.
+// it; lines that collect until cleared, painting only what is new; closing.
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "shell/reminder/reminder_slide.h"
 #include "shell/reminder/reminder_window.h"
 
 using namespace tarnelo;
+
+namespace {
+
+// Collects what a widget was asked to paint.
+class PaintedArea : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion painted;
+};
+
+}  // namespace
 
 class ReminderTest : public QObject {
     Q_OBJECT
@@ -96,6 +114,54 @@ private slots:
         QCOMPARE(
             window_->reminderText(),
             QStringLiteral("快递名称：阿尔法快递   快递单号：A1\n2026-12-02 10:30:00  派件中\n"));
+    }
+
+    // Once the lines fill the box, a new reminder scrolls the ones shown by moving their
+    // pixels and paints only itself: the box on screen is then what a full drawing of it
+    // shows, and "关闭" stays where it belongs, also when the user scrolls.
+    void fullBoxPaintsOnlyTheNewLines() {
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        auto* lines = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+        auto* close = window_->findChild<QLabel*>(QStringLiteral("透明标签1"));
+        QWidget* area = lines->viewport();
+        PaintedArea paints;
+        area->installEventFilter(&paints);
+        const auto closeInWindow = [&] { return close->mapTo(window_.get(), QPoint(0, 0)); };
+        const auto onScreenIsAFullDrawing = [&] {
+            const QPoint at = area->mapTo(window_.get(), QPoint(0, 0));
+            const QImage onScreen =
+                window_->screen()
+                    ->grabWindow(window_->winId(), at.x(), at.y(), area->width(), area->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            // The box reaches below the window: only what is in it can be on screen.
+            const QImage drawn = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return onScreen == drawn.copy(QRect(QPoint(0, 0), onScreen.size()));
+        };
+        for (int n = 1; n <= 16; ++n) {
+            window_->addReminder(QStringLiteral("快递单号：A%1\r\n派件中\r\n").arg(n));
+            QTest::qWait(10);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
+        QVERIFY(lines->verticalScrollBar()->maximum() > 0);
+        QTest::qWait(50);
+        for (int round = 0; round < 3; ++round) {
+            paints.painted = {};
+            window_->addReminder(QStringLiteral("快递单号：B%1\r\n派件中\r\n").arg(round));
+            QTRY_VERIFY(!paints.painted.isEmpty());
+            QTest::qWait(50);
+            int paintedRows = 0;
+            for (const QRect& rect : paints.painted) {
+                paintedRows += rect.height();
+            }
+            QVERIFY2(paintedRows < area->height() / 2, qPrintable(QString::number(paintedRows)));
+            QCOMPARE(closeInWindow(), QPoint(256, 232));
+            QVERIFY2(onScreenIsAFullDrawing(), qPrintable(QString::number(round)));
+        }
+        lines->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        QCOMPARE(closeInWindow(), QPoint(256, 232));
+        QVERIFY(onScreenIsAFullDrawing());
     }
 
     void doubleClickInTheLinesClosesToo() {

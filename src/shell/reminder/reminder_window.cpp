@@ -18,6 +18,10 @@ namespace {
 // About one frame of a 60 Hz screen: the longest the slide waits between two moves.
 constexpr int kSlideFrameMs = 16;
 
+// 关闭's place in the window.
+constexpr QPoint kClosePlace(256, 232);
+constexpr QSize kCloseSize(40, 32);
+
 }  // namespace
 
 ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn)
@@ -48,9 +52,16 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     lines_->viewport()->installEventFilter(this);
     drawInBands(lines_->verticalScrollBar());  // repainted with every reminder line
 
-    close_ = new QLabel(QStringLiteral("关闭"), this);
+    // Over the lines, as a child of the text box's viewport rather than of this window: a
+    // window-level label over the viewport would keep the box from scrolling its lines by
+    // moving their pixels, and every reminder would repaint all of them. The viewport
+    // scrolls its children along, so the label is put back after each scroll.
+    close_ = new QLabel(QStringLiteral("关闭"), lines_->viewport());
     close_->setObjectName(QStringLiteral("透明标签1"));
-    close_->setGeometry(256, 232, 40, 32);
+    closePlace_ = kClosePlace - lines_->pos() - lines_->contentsRect().topLeft();
+    close_->setGeometry(QRect(closePlace_, kCloseSize));
+    connect(lines_->verticalScrollBar(), &QScrollBar::valueChanged, close_,
+            [this] { close_->move(closePlace_); });
     close_->setAlignment(Qt::AlignCenter);
     close_->setCursor(Qt::PointingHandCursor);
     close_->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
@@ -80,8 +91,18 @@ void ReminderWindow::addReminder(const QString& text) {
     QString added = text;
     added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines_->moveCursor(QTextCursor::End);
+    const int from = lines_->textCursor().position();
+    // The box would repaint all of its lines for every line added: the lines already shown
+    // stay, scrolled up by moving their pixels, and only the new ones are painted.
+    QWidget* area = lines_->viewport();
+    area->setAttribute(Qt::WA_UpdatesDisabled, true);
     lines_->insertPlainText(added);
+    area->setAttribute(Qt::WA_UpdatesDisabled, false);
     lines_->verticalScrollBar()->setValue(lines_->verticalScrollBar()->maximum());
+    QTextCursor start = lines_->textCursor();
+    start.setPosition(from);
+    const int top = std::max(0, lines_->cursorRect(start).top());
+    area->update(QRect(0, top, area->width(), area->height() - top));
     if (switchOn_()) {
         if (!isVisible()) {
             show();

@@ -62,6 +62,7 @@ private:
     QLabel* title_ = nullptr;
     QPlainTextEdit* lines_ = nullptr;
     QLabel* close_ = nullptr;
+    QPoint closePlace_;  // in the text box's viewport
     ReminderSlide slide_;
     std::optional<int> movedTo_;  // the top the last slide step asked for
     int pixelMs_ = 1;             // the slide's pace: milliseconds per pixel
