@@ -418,7 +418,13 @@ void MainWindow::addPendingRows() {
     if (reminded) {
         reminder_->addReminder(QString::fromStdString(reminders));
     }
+    if (rows.empty()) {
+        return;
+    }
     fullResults_->appendRows(std::move(rows));
+    // Laid out now rather than on the event loop's next pass: the new rows and the scroll
+    // bar go in the repaint this frame is already due.
+    ui_.fullList->doItemsLayout();
 }
 
 void MainWindow::onRunEnded(int numberCount) {
