@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +116,46 @@ class SkinTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A group box's or the tab control's frame asked to paint part of itself draws there
+    // what a full painting shows, also when it draws nothing because the area is well
+    // inside its line.
+    void framesPaintPartsAsAWhole() {
+        QGroupBox box(QStringLiteral("快捷筛选设置"));
+        box.resize(300, 200);
+        QTabWidget tabs;
+        tabs.resize(300, 200);
+        const QList<QRect> parts = {
+            {100, 100, 40, 14}, {6, 6, 50, 30},    {50, 2, 40, 10},   {0, 0, 8, 8},
+            {5, 0, 60, 20},     {280, 50, 18, 10}, {50, 188, 40, 12}, {294, 194, 6, 6},
+        };
+        const auto painted = [](const std::function<void(QPainter&, const QRect&)>& paint,
+                                const QRect& exposed) {
+            QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paint(painter, exposed);
+            painter.end();
+            return image.copy(exposed);
+        };
+        const auto frame = [&](QPainter& painter, const QRect& exposed) {
+            paintGroupFrame(painter, box, kDefaultAccent, exposed);
+        };
+        const auto tabFrame = [&](QPainter& painter, const QRect& exposed) {
+            paintTabFrame(painter, tabs, kDefaultAccent, exposed);
+        };
+        for (const QRect& part : parts) {
+            for (const auto& paint :
+                 {std::function<void(QPainter&, const QRect&)>(frame), {tabFrame}}) {
+                const QImage whole = painted(paint, QRect(0, 0, 300, 200)).copy(part);
+                QVERIFY2(painted(paint, part) == whole, qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(part.x())
+                                                                       .arg(part.y())
+                                                                       .arg(part.width())
+                                                                       .arg(part.height())));
+            }
+        }
+    }
+
     // Colours come as 0x00BBGGRR: red in the low byte.
     void coloursAreBgr() {
         QCOMPARE(colourFromBgr(0xDDCA22), kDefaultAccent);

@@ -333,12 +333,12 @@ bool SkinEngine::paint(QWidget* widget, Role role, const QRect& exposed) {
                 return false;  // drawn by its style, which knows its tick box
             }
             QPainter painter(box);
-            paintGroupFrame(painter, *box, accent_);
+            paintGroupFrame(painter, *box, accent_, exposed);
             return true;
         }
         case Role::kTabFrame: {
             QPainter painter(widget);
-            paintTabFrame(painter, *static_cast<QTabWidget*>(widget), accent_);
+            paintTabFrame(painter, *static_cast<QTabWidget*>(widget), accent_, exposed);
             return true;
         }
         case Role::kLabel:

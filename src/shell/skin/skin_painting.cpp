@@ -15,6 +15,14 @@ namespace tarnelo {
 namespace {
 
 constexpr qreal kFrameRadius = 4.0;
+
+// Whether `area` lies so far inside a rounded frame drawn along `frame` that none of the
+// frame's line (rounded corners and anti-aliasing included) touches it.
+bool wellInsideFrame(const QRect& frame, const QRect& area) {
+    const int margin = static_cast<int>(kFrameRadius) + 2;
+    return frame.adjusted(margin, margin, -margin, -margin).contains(area);
+}
+
 constexpr int kTitleButtonsWidth = 3 * 32;
 
 QRectF hairline(const QRect& rect) {
@@ -123,7 +131,8 @@ void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap&
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
-void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent) {
+void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent,
+                     const QRect& exposed) {
     QStyleOptionGroupBox option;
     option.initFrom(&box);
     option.text = box.title();
@@ -145,6 +154,9 @@ void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& acce
         box.title().isEmpty()
             ? QRect()
             : style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    if (wellInsideFrame(frame, exposed) && !exposed.intersects(label)) {
+        return;
+    }
 
     painter.setRenderHint(QPainter::Antialiasing);
     QRegion clip(box.rect());
@@ -164,7 +176,11 @@ void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& acce
     }
 }
 
-void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent) {
+void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent,
+                   const QRect& exposed) {
+    if (wellInsideFrame(tabs.rect(), exposed)) {
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(frameColour(accent));
     painter.setBrush(Qt::NoBrush);

@@ -43,9 +43,13 @@ void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap&
                         const QColor& backgroundColour, const QColor& accent, const QRect& exposed);
 
 // A group box as a thin rounded frame around a fully transparent inside, with its title.
-void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent);
+// `exposed` is the area being repainted, in the box's coordinates: an area well inside the
+// frame shows nothing of it, and nothing is drawn.
+void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent,
+                     const QRect& exposed);
 // The tab control's page area as the same frame (its tab bar is hidden).
-void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent);
+void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent,
+                   const QRect& exposed);
 
 // A button drawn from its picture, its caption in white over the picture's plain lower
 // third; hover and press tint it with the accent colour.
