@@ -20,7 +20,10 @@
 #include <QTreeView>
 #include <QWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "shell/settings/appearance_settings.h"
 #include "shell/skin/artwork.h"
@@ -143,15 +146,30 @@ private slots:
         const auto tabFrame = [&](QPainter& painter, const QRect& exposed) {
             paintTabFrame(painter, tabs, kDefaultAccent, exposed);
         };
+        const std::function<bool(const QRect&)> frameReached = [&](const QRect& exposed) {
+            return groupFrameReached(box, exposed);
+        };
+        const std::function<bool(const QRect&)> tabFrameReachedBy = [&](const QRect& exposed) {
+            return tabFrameReached(tabs, exposed);
+        };
+        const std::vector<std::pair<std::function<void(QPainter&, const QRect&)>,
+                                    std::function<bool(const QRect&)>>>
+            kinds = {{frame, frameReached}, {tabFrame, tabFrameReachedBy}};
         for (const QRect& part : parts) {
-            for (const auto& paint :
-                 {std::function<void(QPainter&, const QRect&)>(frame), {tabFrame}}) {
+            for (const auto& [paint, reached] : kinds) {
+                const QString where = QStringLiteral("%1,%2 %3x%4")
+                                          .arg(part.x())
+                                          .arg(part.y())
+                                          .arg(part.width())
+                                          .arg(part.height());
                 const QImage whole = painted(paint, QRect(0, 0, 300, 200)).copy(part);
-                QVERIFY2(painted(paint, part) == whole, qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                       .arg(part.x())
-                                                                       .arg(part.y())
-                                                                       .arg(part.width())
-                                                                       .arg(part.height())));
+                QVERIFY2(painted(paint, part) == whole, qPrintable(where));
+                // A part said to be out of the frame's reach shows nothing of it.
+                if (!reached(part)) {
+                    QImage empty(whole.size(), whole.format());
+                    empty.fill(Qt::transparent);
+                    QVERIFY2(whole == empty, qPrintable(where));
+                }
             }
         }
     }

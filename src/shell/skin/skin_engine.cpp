@@ -332,13 +332,18 @@ bool SkinEngine::paint(QWidget* widget, Role role, const QRect& exposed) {
             if (box == nullptr || box->isCheckable()) {
                 return false;  // drawn by its style, which knows its tick box
             }
-            QPainter painter(box);
-            paintGroupFrame(painter, *box, accent_, exposed);
+            if (groupFrameReached(*box, exposed)) {
+                QPainter painter(box);
+                paintGroupFrame(painter, *box, accent_, exposed);
+            }
             return true;
         }
         case Role::kTabFrame: {
-            QPainter painter(widget);
-            paintTabFrame(painter, *static_cast<QTabWidget*>(widget), accent_, exposed);
+            const auto& tabs = *static_cast<QTabWidget*>(widget);
+            if (tabFrameReached(tabs, exposed)) {
+                QPainter painter(widget);
+                paintTabFrame(painter, tabs, accent_, exposed);
+            }
             return true;
         }
         case Role::kLabel:

@@ -131,8 +131,14 @@ void paintSkinnedWindow(QPainter& painter, const QWidget& window, const QPixmap&
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
 }
 
-void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent,
-                     const QRect& exposed) {
+namespace {
+
+struct GroupFrameParts {
+    QRect frame;
+    QRect label;  // empty without a title
+};
+
+GroupFrameParts groupFrameParts(const QGroupBox& box) {
     QStyleOptionGroupBox option;
     option.initFrom(&box);
     option.text = box.title();
@@ -148,15 +154,41 @@ void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& acce
     }
     // The box's own style places frame and title, honouring a style sheet of its own.
     const QStyle* style = box.style();
-    const QRect frame =
-        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box);
-    const QRect label =
-        box.title().isEmpty()
-            ? QRect()
-            : style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
-    if (wellInsideFrame(frame, exposed) && !exposed.intersects(label)) {
+    return {style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, &box),
+            box.title().isEmpty() ? QRect()
+                                  : style->subControlRect(QStyle::CC_GroupBox, &option,
+                                                          QStyle::SC_GroupBoxLabel, &box)};
+}
+
+bool partsReached(const GroupFrameParts& parts, const QRect& exposed) {
+    return !wellInsideFrame(parts.frame, exposed) || exposed.intersects(parts.label);
+}
+
+}  // namespace
+
+bool groupFrameReached(const QGroupBox& box, const QRect& exposed) {
+    // The frame runs along the box's edges below its title, which lies in the top band; an
+    // area well inside what is left is answered without asking the style where they are.
+    const int margin = static_cast<int>(kFrameRadius) + 2;
+    const int titleBand = 2 * box.fontMetrics().height();
+    if (box.rect().adjusted(margin, titleBand + margin, -margin, -margin).contains(exposed)) {
+        return false;
+    }
+    return partsReached(groupFrameParts(box), exposed);
+}
+
+bool tabFrameReached(const QTabWidget& tabs, const QRect& exposed) {
+    return !wellInsideFrame(tabs.rect(), exposed);
+}
+
+void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& accent,
+                     const QRect& exposed) {
+    const GroupFrameParts parts = groupFrameParts(box);
+    if (!partsReached(parts, exposed)) {
         return;
     }
+    const QRect& frame = parts.frame;
+    const QRect& label = parts.label;
 
     painter.setRenderHint(QPainter::Antialiasing);
     QRegion clip(box.rect());
@@ -178,7 +210,7 @@ void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& acce
 
 void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent,
                    const QRect& exposed) {
-    if (wellInsideFrame(tabs.rect(), exposed)) {
+    if (!tabFrameReached(tabs, exposed)) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

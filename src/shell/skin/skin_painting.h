@@ -50,6 +50,10 @@ void paintGroupFrame(QPainter& painter, const QGroupBox& box, const QColor& acce
 // The tab control's page area as the same frame (its tab bar is hidden).
 void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& accent,
                    const QRect& exposed);
+// Whether the two above would draw anything of `exposed`: asked first, a repaint inside a
+// frame, many times a second during a run, does not even open a painter on it.
+bool groupFrameReached(const QGroupBox& box, const QRect& exposed);
+bool tabFrameReached(const QTabWidget& tabs, const QRect& exposed);
 
 // A button drawn from its picture, its caption in white over the picture's plain lower
 // third; hover and press tint it with the accent colour.
