@@ -2,6 +2,8 @@
 // blue, red and violet rows reach 4.5 : 1 against the base over white, navy and black.
 
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -101,6 +103,40 @@ private slots:
             QVERIFY(list != nullptr);
             QVERIFY2(qobject_cast<ResultsDelegate*>(list->itemDelegate()) != nullptr, name);
         }
+    }
+
+    // The sizes the delegate keeps are the ones Qt's delegate measures, cell by cell, as the
+    // texts and the font (bold rows, a larger font) change under the same delegate.
+    void keptSizesFollowTextAndFont() {
+        QStandardItemModel model;
+        ResultsDelegate delegate;
+        QStyledItemDelegate qtDelegate;
+        QTreeView view;
+        view.setModel(&model);
+        const QStringList texts = {QStringLiteral("1"), QStringLiteral("YT7500000000000"),
+                                   QStringLiteral("【北京市】快件已到达 北京顺义集散中心"),
+                                   QString(), QStringLiteral("YT7500000000000")};
+        for (const QString& text : texts) {
+            model.appendRow(new QStandardItem(text));
+        }
+        QFont larger = view.font();
+        larger.setPointSize(larger.pointSize() + 6);
+        QFont bold = view.font();
+        bold.setBold(true);
+        for (const QFont& font : {view.font(), bold, larger, view.font()}) {
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.font = font;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                QCOMPARE(delegate.sizeHint(option, index), qtDelegate.sizeHint(option, index));
+            }
+        }
+        // A cell with a size of its own keeps it.
+        model.item(1)->setData(QSize(7, 70), Qt::SizeHintRole);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        QCOMPARE(delegate.sizeHint(option, model.index(1, 0)), QSize(7, 70));
     }
 
     // Grabbed from the window: each row's text against the pixels around it, over the

@@ -35,6 +35,27 @@ const QStaticText& ResultsDelegate::laidOut(const QString& text, int width,
     return it.value();
 }
 
+QSize ResultsDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // Text and font alone decide a plain cell's size; anything else is measured each time.
+    constexpr auto kPlain = QStyleOptionViewItem::HasDisplay;
+    if ((opt.features & ~QStyleOptionViewItem::ViewItemFeatures(kPlain)) != 0 ||
+        index.data(Qt::SizeHintRole).isValid()) {
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    if (sizes_.size() > kMostTexts) {
+        sizes_.clear();
+    }
+    const QString key = opt.font.key() + QChar(0x1F) + opt.text;
+    auto it = sizes_.find(key);
+    if (it == sizes_.end()) {
+        it = sizes_.insert(key, QStyledItemDelegate::sizeHint(option, index));
+    }
+    return it.value();
+}
+
 void ResultsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;

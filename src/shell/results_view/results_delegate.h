@@ -1,7 +1,8 @@
 #pragma once
 // Draws the cells of the results lists. Each cell's text is laid out once, cut to its column
 // with "…", and kept (QStaticText), so repainting the visible rows while a run adds rows
-// costs little: Qt's own delegate shapes every cell's text again on every repaint.
+// costs little: Qt's own delegate shapes every cell's text again on every repaint. Sizes
+// are kept too: the view asks for the first row's on every batch of rows a run adds.
 
 #include <QFont>
 #include <QHash>
@@ -18,6 +19,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     // The laid-out text of a cell of this width, in this font.
@@ -25,6 +27,7 @@ private:
 
     mutable QHash<QString, QStaticText> texts_;
     mutable QFont cachedFont_;
+    mutable QHash<QString, QSize> sizes_;
 };
 
 }  // namespace tarnelo
