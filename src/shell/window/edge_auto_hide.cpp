@@ -171,9 +171,16 @@ void EdgeAutoHide::tick() {
          (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) {
         return;  // the window manager places it; it fills the screen or is an icon
     }
-    const EdgeHideTickResult result = edgeHideTick(
-        state_,
-        {window_.frameGeometry(), screenArea(), desktop_.pointer(), desktop_.ownWindowOpen()});
+    EdgeHideTickInput input{window_.frameGeometry(), screenArea(), desktop_.pointer(), false};
+    EdgeHideTickResult result = edgeHideTick(state_, input);
+    // An open dialog or menu only keeps the window from being tucked away: asked only then,
+    // not ten times a second.
+    if (!state_.tucked.any() && result.state.tucked.any()) {
+        input.blocked = desktop_.ownWindowOpen();
+        if (input.blocked) {
+            result = edgeHideTick(state_, input);
+        }
+    }
     const bool stillTucked = state_.tucked.any() && result.state.tucked.any();
     state_ = result.state;
     if (result.staysOnTop) {
