@@ -5,7 +5,8 @@
 namespace tarnelo {
 
 QString runProgressText(int position, int numberCount, const QString& number) {
-    return QStringLiteral("正在查询 %1/%2：%3").arg(position).arg(numberCount).arg(number);
+    return QStringLiteral("正在查询 %1/%2：%3")
+        .arg(QString::number(position), QString::number(numberCount), number);
 }
 
 QString stoppedRunText(int finishedCount, int numberCount) {

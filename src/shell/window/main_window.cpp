@@ -102,6 +102,10 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     skin_->setControlBase(ui_.waybillBox, QColor(255, 255, 255, kListBaseOpacity));
     skin_->setControlTextColour(ui_.waybillBox, QColor(Qt::black));  // until the user picks one
 
+    // A new background during a run shows behind them too.
+    for (BackdropLabel* label : {ui_.progressPicture, ui_.statusLabel}) {
+        connect(skin_.get(), &SkinEngine::backgroundChanged, label, &BackdropLabel::retakeBackdrop);
+    }
     animation_ = new ProgressAnimation(ui_.progressPicture);
     runner_ = new QueryRunner(services_.config, this);
     // Rows and the progress text that arrived since the last frame of the progress animation
@@ -296,6 +300,15 @@ void MainWindow::setRunControls(bool running) {
     ui_.queryButton->setEnabled(true);
     ui_.queryButton->setText(running ? QStringLiteral("停止查询") : QStringLiteral("查一下"));
     listCommands_->setExportAvailable(!running);
+    // The progress picture and the status line change with every frame of a run: each
+    // then repaints alone, over a picture of the background behind it.
+    for (BackdropLabel* label : {ui_.progressPicture, ui_.statusLabel}) {
+        if (running) {
+            label->holdBackdrop();
+        } else {
+            label->releaseBackdrop();
+        }
+    }
 }
 
 void MainWindow::startAutomaticQuery() {
@@ -338,7 +351,7 @@ void MainWindow::startQuery() {
     runRows_.start(std::move(list), std::move(carried));
     stopRequested_ = false;
     pendingRows_.clear();
-    pendingStatus_.clear();
+    pendingProgress_.reset();
     tray_->setBlinking(true);
     runner_->setJobs(ui_.jobsBox->value());
     runner_->setCarrierOverrides(keptSettings_->carrierOverrides());
@@ -388,8 +401,9 @@ void MainWindow::onRunStarted(int numberCount) {
 }
 
 void MainWindow::onNumberStarted(int position, const QString& number) {
-    // Shown with the rows of the same frame: one repaint for both.
-    pendingStatus_ = runProgressText(position, runNumberCount_, number);
+    // Shown with the rows of the same frame, in one repaint; only the last number of a
+    // frame shows, so its text is made then.
+    pendingProgress_ = PendingProgress{position, number};
 }
 
 void MainWindow::onRowFinished(const ResultRow& row) {
@@ -397,8 +411,10 @@ void MainWindow::onRowFinished(const ResultRow& row) {
 }
 
 void MainWindow::addPendingRows() {
-    if (!pendingStatus_.isEmpty()) {
-        ui_.statusLabel->setText(std::exchange(pendingStatus_, {}));
+    if (pendingProgress_) {
+        ui_.statusLabel->setText(
+            runProgressText(pendingProgress_->position, runNumberCount_, pendingProgress_->number));
+        pendingProgress_.reset();
     }
     std::vector<ResultRow> rows;
     const auto now = WallClock::now();
@@ -429,7 +445,7 @@ void MainWindow::addPendingRows() {
 
 void MainWindow::onRunEnded(int numberCount) {
     addPendingRows();
-    pendingStatus_.clear();
+    pendingProgress_.reset();
     const bool stopped = stopRequested_;
     stopRequested_ = false;
     if (!stopped) {

@@ -187,7 +187,11 @@ private:
     // Rows and progress that arrived since the last animation frame; shown with the next
     // one (addPendingRows).
     std::vector<ResultRow> pendingRows_;
-    QString pendingStatus_;
+    struct PendingProgress {
+        int position = 0;
+        QString number;
+    };
+    std::optional<PendingProgress> pendingProgress_;  // the number a run asks about now
     std::unique_ptr<ResultsLists> lists_;
     std::unique_ptr<AutoQueryHost> queryHost_;
     std::unique_ptr<WindowAutomation> automation_;

@@ -32,8 +32,9 @@ void applyMainWindowSkin(QWidget& window, const MainWindowUi& ui, SkinEngine& sk
         skin.skinGroupFrame(box);
     }
 
-    for (QLabel* label : {ui.waybillLabel, ui.countdownPrefix, ui.countdownSuffix, ui.statusLabel,
-                          ui.countdownSeconds, ui.intervalLabel}) {
+    for (QLabel* label :
+         {ui.waybillLabel, ui.countdownPrefix, ui.countdownSuffix,
+          static_cast<QLabel*>(ui.statusLabel), ui.countdownSeconds, ui.intervalLabel}) {
         skin.skinLabel(label);
     }
 

@@ -93,7 +93,7 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     ui.queryFrame = place<QGroupBox>(page, "分组框7", {14, 569, 203, 40});
     ui.queryButton =
         place<QPushButton>(ui.queryFrame, "按钮_查一下", {1, 7, 200, 30}, text("查一下"));
-    ui.progressPicture = place<QLabel>(page, "图片框_查询进度条", {15, 609, 200, 21});
+    ui.progressPicture = place<BackdropLabel>(page, "图片框_查询进度条", {15, 609, 200, 21});
     ui.progressPicture->setAlignment(Qt::AlignCenter);
 
     ui.countdownPrefix = place<QLabel>(page, "标签_倒计时", {-8, 630, 96, 24}, text("还有："));
@@ -136,7 +136,7 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
     ui.filteredList->hide();
 
-    ui.statusLabel = place<QLabel>(page, "标签_查询状态", {236, 616, 698, 27});
+    ui.statusLabel = place<BackdropLabel>(page, "标签_查询状态", {236, 616, 698, 27});
     ui.exportProgress = place<QProgressBar>(page, "进度条_导出", {231, 614, 976, 31});
     ui.exportProgress->setValue(0);
     ui.exportProgress->hide();  // shown only while an export writes rows

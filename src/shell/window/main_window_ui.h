@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "shell/widgets/backdrop_label.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -64,7 +66,7 @@ struct MainWindowUi {
     QPushButton* searchButton = nullptr;
     QGroupBox* queryFrame = nullptr;
     QPushButton* queryButton = nullptr;
-    QLabel* progressPicture = nullptr;
+    BackdropLabel* progressPicture = nullptr;
     QLabel* countdownPrefix = nullptr;
     QLabel* countdownSeconds = nullptr;
     QLabel* countdownSuffix = nullptr;
@@ -72,7 +74,7 @@ struct MainWindowUi {
     std::array<QRadioButton*, kQuickFilterCount> quickFilters{};
     QTreeView* fullList = nullptr;      // 超级列表框1
     QTreeView* filteredList = nullptr;  // 超级列表框2
-    QLabel* statusLabel = nullptr;
+    BackdropLabel* statusLabel = nullptr;
     QProgressBar* exportProgress = nullptr;
     ClickableLabel* downloadLabel = nullptr;
 

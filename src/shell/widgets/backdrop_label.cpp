@@ -1,0 +1,115 @@
+#include "shell/widgets/backdrop_label.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tarnelo {
+
+void BackdropLabel::holdBackdrop() {
+    if (held_) {
+        return;
+    }
+    held_ = true;
+    watchedWindow_ = window();
+    if (watchedWindow_ != this) {
+        watchedWindow_->installEventFilter(this);
+    }
+    retakeBackdrop();
+}
+
+void BackdropLabel::releaseBackdrop() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    if (watchedWindow_ != nullptr && watchedWindow_ != this) {
+        watchedWindow_->removeEventFilter(this);
+    }
+    watchedWindow_ = nullptr;
+    dropBackdrop();
+}
+
+void BackdropLabel::retakeBackdrop() {
+    if (!held_) {
+        return;
+    }
+    // See-through until then; taken once whatever changed has settled (a window's
+    // children are placed after its resize event, a page's labels shown with it).
+    dropBackdrop();
+    if (takePending_) {
+        return;
+    }
+    takePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            takePending_ = false;
+            takeBackdrop();
+        },
+        Qt::QueuedConnection);
+}
+
+void BackdropLabel::dropBackdrop() {
+    if (backdrop_.isNull()) {
+        return;
+    }
+    backdrop_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();  // the window paints behind it again
+}
+
+void BackdropLabel::takeBackdrop() {
+    QWidget* host = window();
+    if (!held_ || !isVisible() || host == this || size().isEmpty()) {
+        return;
+    }
+    // Drawn by the window with this label see-through and empty.
+    taking_ = true;
+    backdrop_ = host->grab(QRect(mapTo(host, QPoint(0, 0)), size()));
+    taking_ = false;
+    setAttribute(Qt::WA_OpaquePaintEvent, !backdrop_.isNull());
+}
+
+void BackdropLabel::paintEvent(QPaintEvent* event) {
+    if (taking_) {
+        return;
+    }
+    if (!backdrop_.isNull()) {
+        QPainter painter(this);
+        const QRect area = event->rect();
+        const qreal ratio = backdrop_.devicePixelRatio();
+        painter.drawPixmap(area, backdrop_,
+                           QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+    QLabel::paintEvent(event);
+}
+
+void BackdropLabel::moveEvent(QMoveEvent* event) {
+    QLabel::moveEvent(event);
+    retakeBackdrop();
+}
+
+void BackdropLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    retakeBackdrop();
+}
+
+void BackdropLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    retakeBackdrop();
+}
+
+void BackdropLabel::hideEvent(QHideEvent* event) {
+    QLabel::hideEvent(event);
+    dropBackdrop();
+}
+
+bool BackdropLabel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+        retakeBackdrop();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+}  // namespace tarnelo

@@ -1,0 +1,140 @@
+// A label holding its backdrop shows on screen what the window would show with a plain
+// see-through label, through text changes, a changed background, a resized window and being
+// hidden and shown again, while its own changes repaint it alone.
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QtTest>
+
+#include "shell/widgets/backdrop_label.h"
+
+using namespace tarnelo;
+
+namespace {
+
+// A window whose background is laid out for its width and a colour that can change, as a
+// skinned window's picture is.
+class Host : public QWidget {
+public:
+    QColor colour{Qt::darkBlue};
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        if (background_.size() != size() || laidOutIn_ != colour) {
+            background_ = QImage(size(), QImage::Format_RGB32);
+            for (int y = 0; y < height(); ++y) {
+                for (int x = 0; x < width(); ++x) {
+                    background_.setPixel(
+                        x, y, qRgb(colour.red(), (255 * x) / width(), (y * 7 + x) % 256));
+                }
+            }
+            laidOutIn_ = colour;
+        }
+        QPainter painter(this);
+        painter.drawImage(event->rect(), background_, event->rect());
+    }
+
+private:
+    QImage background_;
+    QColor laidOutIn_;
+};
+
+struct Shown {
+    Host host;
+    QWidget* page = new QWidget(&host);
+    BackdropLabel* label =
+        new BackdropLabel(QStringLiteral("正在查询 1/41：YT7500000000000"), page);
+
+    Shown() {
+        host.resize(400, 200);
+        page->setGeometry(10, 10, 380, 180);
+        label->setGeometry(30, 100, 300, 27);
+        host.show();
+    }
+
+    // What the screen shows of the window, against a drawing of the same window with a
+    // plain see-through label.
+    bool screenShowsTheWindow() {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        const QImage onScreen = host.screen()
+                                    ->grabWindow(host.winId(), 0, 0, host.width(), host.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
+        Host plain;
+        plain.colour = host.colour;
+        plain.resize(host.size());
+        auto* plainPage = new QWidget(&plain);
+        plainPage->setGeometry(page->geometry());
+        plainPage->setVisible(page->isVisibleTo(&host));
+        auto* plainLabel = new QLabel(label->text(), plainPage);
+        plainLabel->setGeometry(label->geometry());
+        const QImage drawn = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return onScreen == drawn;
+    }
+};
+
+}  // namespace
+
+class BackdropLabelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheWindowBehindIt() {
+        Shown shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.host));
+        shown.label->holdBackdrop();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        QVERIFY(shown.label->testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY(shown.screenShowsTheWindow());
+
+        // A new text repaints the label alone.
+        const int paintsBefore = shown.host.paints;
+        shown.label->setText(QStringLiteral("正在查询 2/41：JD0001"));
+        QTest::qWait(20);
+        QCOMPARE(shown.host.paints, paintsBefore);
+        QVERIFY(shown.screenShowsTheWindow());
+
+        // The window's background changes: the label takes it again.
+        shown.host.colour = Qt::darkRed;
+        shown.host.update();
+        shown.label->retakeBackdrop();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        shown.label->setText(QStringLiteral("正在查询 3/41"));
+        QVERIFY(shown.screenShowsTheWindow());
+
+        // Resized, the window lays its background out again.
+        shown.host.resize(520, 260);
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        shown.label->setText(QStringLiteral("正在查询 4/41"));
+        QVERIFY(shown.screenShowsTheWindow());
+
+        // Hidden with its page, it takes the picture again once shown.
+        shown.page->hide();
+        QVERIFY(!shown.label->paintsBackdrop());
+        shown.host.colour = Qt::darkGreen;
+        shown.host.update();
+        shown.page->show();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        shown.label->setText(QStringLiteral("正在查询 5/41"));
+        QVERIFY(shown.screenShowsTheWindow());
+
+        // Released, it is a see-through label again.
+        shown.label->releaseBackdrop();
+        QVERIFY(!shown.label->paintsBackdrop());
+        QVERIFY(!shown.label->testAttribute(Qt::WA_OpaquePaintEvent));
+        shown.host.colour = Qt::black;
+        shown.host.update();
+        shown.label->retakeBackdrop();  // not held: nothing happens
+        QCoreApplication::processEvents();
+        QVERIFY(!shown.label->paintsBackdrop());
+        QVERIFY(shown.screenShowsTheWindow());
+    }
+};
+
+QTEST_MAIN(BackdropLabelTest)
+#include "backdrop_label_test.moc"
