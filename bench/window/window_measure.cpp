@@ -3,7 +3,10 @@
 //    at 20 ms latency per request (target: <= 0.5 ms), in a run of its own with nothing of
 //    the benchmark's ticking on that thread: the heartbeat below wakes the thread 100 times
 //    a second and would be counted as the window's work; that time split into the run's
-//    beat per second (a run of one slow number) and what is left per row;
+//    beat per second (a run of one slow number) and what is left per row; then the same
+//    once more for the next run of the same numbers in the same window, as 自动查询
+//    repeats it (the first run of a fresh program also draws every glyph of the rows'
+//    texts for the first time and touches fresh memory);
 //  - responsiveness during a second, identical run: the longest gap between two ticks of a
 //    10 ms heartbeat timer on the window thread (the window must never freeze; target: at
 //    most 50 ms), beside the longest gap of the same heartbeat on the idle window just
@@ -270,39 +273,52 @@ RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
     });
 
     auto* app = static_cast<TimingApplication*>(QCoreApplication::instance());
-    app->clearPaints();
-    QEventLoop loop;
-    QObject::connect(&window, &MainWindow::queryFinished, &loop, &QEventLoop::quit);
-    run.start();
-    const double cpuAtStart = threadCpuMs();
-    sinceTick.start();
-    if (withHeartbeat) {
-        heartbeat.start();
-    }
-    QElapsedTimer request;
-    request.start();
-    window.startQuery();
-    const double requestMs = static_cast<double>(request.nsecsElapsed()) / 1e6;
-    loop.exec();
-    heartbeat.stop();
-    const double runMs = static_cast<double>(run.elapsed());
-    const double cpuMs = threadCpuMs() - cpuAtStart;
-
-    const int rows = window.fullResults()->rowCount();
+    double requestMs = 0;
+    const auto runOnce = [&]() -> RunCost {
+        app->clearPaints();
+        QEventLoop loop;
+        QObject::connect(&window, &MainWindow::queryFinished, &loop, &QEventLoop::quit);
+        run.start();
+        const double cpuAtStart = threadCpuMs();
+        sinceTick.start();
+        if (withHeartbeat) {
+            heartbeat.start();
+        }
+        QElapsedTimer request;
+        request.start();
+        window.startQuery();
+        requestMs = static_cast<double>(request.nsecsElapsed()) / 1e6;
+        loop.exec();
+        heartbeat.stop();
+        return {threadCpuMs() - cpuAtStart, static_cast<double>(run.elapsed()),
+                window.fullResults()->rowCount()};
+    };
+    const RunCost first = runOnce();
+    const double cpuMs = first.cpuMs;
+    const double runMs = first.runMs;
+    const int rows = first.rows;
     if (figures == RunFigures::Quiet) {
-        return {cpuMs, runMs, rows};
+        return first;
     }
     if (!withHeartbeat) {
         std::printf(
             "run: %d numbers at %d ms latency per request, %d rows, %.0f ms; the window "
             "thread used %.0f ms of CPU meanwhile\n",
             numbers, latencyMs, rows, runMs, cpuMs);
-        std::printf("window-thread CPU per row: %.2f ms (target: <= 0.5 ms)\n",
-                    cpuMs / std::max(rows, 1));
+        std::printf(
+            "window-thread CPU per row, the program's first run: %.2f ms (target: <= 0.5 ms)\n",
+            cpuMs / std::max(rows, 1));
         std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
                     requestMs);
         app->printPaints();
-        return {cpuMs, runMs, rows};
+        // The same numbers again in the same window, as 自动查询 repeats them every few
+        // minutes: the fonts' glyphs are drawn and the memory is the program's by then.
+        const RunCost next = runOnce();
+        std::printf(
+            "window-thread CPU per row, the next run in the same window: %.2f ms (target: <= "
+            "0.5 ms; %d rows, %.0f ms, %.0f ms of CPU)\n",
+            next.cpuMs / std::max(next.rows, 1), next.rows, next.runMs, next.cpuMs);
+        return first;
     }
 
     if (qEnvironmentVariableIsSet("WINDOW_MEASURE_GAPS")) {
