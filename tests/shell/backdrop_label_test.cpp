@@ -134,6 +134,23 @@ private slots:
         QVERIFY(!shown.label->paintsBackdrop());
         QVERIFY(shown.screenShowsTheWindow());
     }
+
+    // A widget stacked over the label (the export's progress bar lies over the status
+    // line) is in the picture: once it goes, the picture is taken again without it.
+    void widgetOverTheLabelGoes() {
+        Shown shown;
+        auto* above = new QLabel(QStringLiteral("导出 35%"), &shown.host);
+        above->setAutoFillBackground(true);
+        above->setGeometry(20, 105, 200, 30);
+        above->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.host));
+        shown.label->holdBackdrop();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        above->hide();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        shown.label->setText(QStringLiteral("正在查询 9/41"));
+        QVERIFY(shown.screenShowsTheWindow());
+    }
 };
 
 QTEST_MAIN(BackdropLabelTest)

@@ -6,6 +6,31 @@
 
 namespace tarnelo {
 
+namespace {
+
+// The widgets stacked above `label` (later siblings of it or of one of its parents) that
+// cover part of it, shown or not.
+QList<QWidget*> widgetsAbove(const QWidget& label) {
+    QList<QWidget*> above;
+    const QWidget* host = label.window();
+    const QRect area(label.mapTo(host, QPoint(0, 0)), label.size());
+    for (const QWidget* level = &label; level != host && level->parentWidget() != nullptr;
+         level = level->parentWidget()) {
+        const QObjectList& siblings = level->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(level)) + 1; i < siblings.size();
+             ++i) {
+            auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+            if (sibling != nullptr && !sibling->isWindow() &&
+                QRect(sibling->mapTo(host, QPoint(0, 0)), sibling->size()).intersects(area)) {
+                above.push_back(sibling);
+            }
+        }
+    }
+    return above;
+}
+
+}  // namespace
+
 void BackdropLabel::holdBackdrop() {
     if (held_) {
         return;
@@ -27,7 +52,21 @@ void BackdropLabel::releaseBackdrop() {
         watchedWindow_->removeEventFilter(this);
     }
     watchedWindow_ = nullptr;
+    watchAbove({});
     dropBackdrop();
+}
+
+void BackdropLabel::watchAbove(const QList<QWidget*>& widgets) {
+    for (QWidget* widget : std::as_const(above_)) {
+        if (widget != nullptr) {
+            widget->removeEventFilter(this);
+        }
+    }
+    above_.clear();
+    for (QWidget* widget : widgets) {
+        widget->installEventFilter(this);
+        above_.push_back(widget);
+    }
 }
 
 void BackdropLabel::retakeBackdrop() {
@@ -64,6 +103,9 @@ void BackdropLabel::takeBackdrop() {
     if (!held_ || !isVisible() || host == this || size().isEmpty()) {
         return;
     }
+    // A widget over the label is in the picture: shown, hidden, moved or resized, it
+    // changes what lies behind.
+    watchAbove(widgetsAbove(*this));
     // Drawn by the window with this label see-through and empty.
     taking_ = true;
     backdrop_ = host->grab(QRect(mapTo(host, QPoint(0, 0)), size()));
@@ -106,8 +148,12 @@ void BackdropLabel::hideEvent(QHideEvent* event) {
 }
 
 bool BackdropLabel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+    const QEvent::Type type = event->type();
+    if (watched == watchedWindow_ && type == QEvent::Resize) {
         retakeBackdrop();
+    } else if (watched != watchedWindow_ && (type == QEvent::Show || type == QEvent::Hide ||
+                                             type == QEvent::Move || type == QEvent::Resize)) {
+        retakeBackdrop();  // a widget over the label
     }
     return QLabel::eventFilter(watched, event);
 }

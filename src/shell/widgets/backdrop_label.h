@@ -5,6 +5,7 @@
 // picture change several times a second during a run; between runs they are plain labels.
 
 #include <QLabel>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 
@@ -38,12 +39,15 @@ protected:
 private:
     void dropBackdrop();
     void takeBackdrop();
+    // Watches these widgets over the label (and no others) for changes.
+    void watchAbove(const QList<QWidget*>& widgets);
 
     bool held_ = false;
     bool takePending_ = false;
     bool taking_ = false;  // the label shows nothing while its backdrop is taken
     QPixmap backdrop_;
     QPointer<QWidget> watchedWindow_;
+    QList<QPointer<QWidget>> above_;
 };
 
 }  // namespace tarnelo
