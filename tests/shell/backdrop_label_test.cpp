@@ -150,6 +150,16 @@ private slots:
         QTRY_VERIFY(shown.label->paintsBackdrop());
         shown.label->setText(QStringLiteral("正在查询 9/41"));
         QVERIFY(shown.screenShowsTheWindow());
+
+        // Resized while hidden, it hears of it only while the window draws the picture
+        // (Qt sends a hidden widget's resize then): the picture is taken once more, with
+        // the label see-through again, not over a label already marked opaque.
+        above->resize(220, 30);
+        shown.label->retakeBackdrop();
+        QTRY_VERIFY(shown.label->paintsBackdrop());
+        QTest::qWait(20);
+        shown.label->setText(QStringLiteral("正在查询 10/41"));
+        QVERIFY(shown.screenShowsTheWindow());
     }
 };
 

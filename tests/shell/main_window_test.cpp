@@ -192,6 +192,38 @@ private slots:
         QVERIFY(button("单选框_显示未签收")->isEnabled());
     }
 
+    // During a run the status line and the progress picture paint a picture of what lies
+    // behind them; resized with the window mid-run (the status line widens with it), they
+    // look as they would without it.
+    void runLabelsShowTheWindowBehindThemThroughAResize() {
+        QStringList numbers;
+        for (int i = 0; i < 30; ++i) {
+            numbers << QStringLiteral("DELIVER%1").arg(i);
+        }
+        setBoxText(numbers.join(QLatin1Char('\n')));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
+        window_->startQuery();
+        QTest::qWait(200);
+        for (int step = 0; step < 2; ++step) {
+            window_->resize(window_->width() + 67, window_->height() + 10);
+            QTest::qWait(200);
+            for (auto* runLabel : {window_->ui().statusLabel, window_->ui().progressPicture}) {
+                QTRY_VERIFY(runLabel->paintsBackdrop());
+                const QRect area(runLabel->mapTo(window_.get(), QPoint(0, 0)), runLabel->size());
+                const QImage withPicture = window_->grab(area).toImage();
+                runLabel->releaseBackdrop();
+                const QImage plain = window_->grab(area).toImage();
+                runLabel->holdBackdrop();
+                QVERIFY2(withPicture == plain, qPrintable(runLabel->objectName()));
+            }
+        }
+        window_->stopQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QVERIFY(!window_->ui().statusLabel->paintsBackdrop());
+    }
+
     // 停止查询 ends a long run early: the rows finished so far stay, the status line says
     // how many of how many, and the scheduler's row watch is satisfied by them.
     void stopQueryKeepsFinishedRows() {

@@ -107,9 +107,15 @@ void BackdropLabel::takeBackdrop() {
     // changes what lies behind.
     watchAbove(widgetsAbove(*this));
     // Drawn by the window with this label see-through and empty.
+    backdrop_ = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     taking_ = true;
-    backdrop_ = host->grab(QRect(mapTo(host, QPoint(0, 0)), size()));
+    const QPixmap picture = host->grab(QRect(mapTo(host, QPoint(0, 0)), size()));
     taking_ = false;
+    if (takePending_) {
+        return;  // the drawing itself sent on events that change the picture: taken again
+    }
+    backdrop_ = picture;
     setAttribute(Qt::WA_OpaquePaintEvent, !backdrop_.isNull());
 }
 
