@@ -209,7 +209,7 @@ private slots:
         for (int step = 0; step < 2; ++step) {
             window_->resize(window_->width() + 67, window_->height() + 10);
             QTest::qWait(200);
-            for (auto* runLabel : {window_->ui().statusLabel, window_->ui().progressPicture}) {
+            for (BackdropLabel* runLabel : window_->ui().runLabels()) {
                 QTRY_VERIFY(runLabel->paintsBackdrop());
                 const QRect area(runLabel->mapTo(window_.get(), QPoint(0, 0)), runLabel->size());
                 const QImage withPicture = window_->grab(area).toImage();

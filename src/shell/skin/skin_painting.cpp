@@ -15,12 +15,14 @@ namespace tarnelo {
 namespace {
 
 constexpr qreal kFrameRadius = 4.0;
+// How far into a frame's rectangle its line reaches, rounded corners and anti-aliasing
+// included.
+constexpr int kFrameReach = static_cast<int>(kFrameRadius) + 2;
 
 // Whether `area` lies so far inside a rounded frame drawn along `frame` that none of the
-// frame's line (rounded corners and anti-aliasing included) touches it.
+// frame's line touches it.
 bool wellInsideFrame(const QRect& frame, const QRect& area) {
-    const int margin = static_cast<int>(kFrameRadius) + 2;
-    return frame.adjusted(margin, margin, -margin, -margin).contains(area);
+    return frame.adjusted(kFrameReach, kFrameReach, -kFrameReach, -kFrameReach).contains(area);
 }
 
 constexpr int kTitleButtonsWidth = 3 * 32;
@@ -169,9 +171,8 @@ bool partsReached(const GroupFrameParts& parts, const QRect& exposed) {
 bool groupFrameReached(const QGroupBox& box, const QRect& exposed) {
     // The frame runs along the box's edges below its title, which lies in the top band; an
     // area well inside what is left is answered without asking the style where they are.
-    const int margin = static_cast<int>(kFrameRadius) + 2;
     const int titleBand = 2 * box.fontMetrics().height();
-    if (box.rect().adjusted(margin, titleBand + margin, -margin, -margin).contains(exposed)) {
+    if (wellInsideFrame(box.rect().adjusted(0, titleBand, 0, 0), exposed)) {
         return false;
     }
     return partsReached(groupFrameParts(box), exposed);

@@ -103,7 +103,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     skin_->setControlTextColour(ui_.waybillBox, QColor(Qt::black));  // until the user picks one
 
     // A new background during a run shows behind them too.
-    for (BackdropLabel* label : {ui_.progressPicture, ui_.statusLabel}) {
+    for (BackdropLabel* label : ui_.runLabels()) {
         connect(skin_.get(), &SkinEngine::backgroundChanged, label, &BackdropLabel::retakeBackdrop);
     }
     animation_ = new ProgressAnimation(ui_.progressPicture);
@@ -302,7 +302,7 @@ void MainWindow::setRunControls(bool running) {
     listCommands_->setExportAvailable(!running);
     // The progress picture and the status line change with every frame of a run: each
     // then repaints alone, over a picture of the background behind it.
-    for (BackdropLabel* label : {ui_.progressPicture, ui_.statusLabel}) {
+    for (BackdropLabel* label : ui_.runLabels()) {
         if (running) {
             label->holdBackdrop();
         } else {

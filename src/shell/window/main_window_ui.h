@@ -75,6 +75,8 @@ struct MainWindowUi {
     QTreeView* fullList = nullptr;      // 超级列表框1
     QTreeView* filteredList = nullptr;  // 超级列表框2
     BackdropLabel* statusLabel = nullptr;
+    // What changes with every frame of a run: the progress picture and the status line.
+    std::array<BackdropLabel*, 2> runLabels() const { return {progressPicture, statusLabel}; }
     QProgressBar* exportProgress = nullptr;
     ClickableLabel* downloadLabel = nullptr;
 
