@@ -8,6 +8,7 @@
 # and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 seconds=${FUZZ_SECONDS:-6}
 targets=("$@")
@@ -16,10 +17,8 @@ if [ ${#targets[@]} -eq 0 ]; then
              fuzz_detail_row_state fuzz_xls_writer)
 fi
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      "${launcher[@]}" -DTARNELO_FUZZ=ON -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF >/dev/null
+      "${cmake_launcher[@]}" -DTARNELO_FUZZ=ON -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 
 mkdir -p build-fuzz/artifacts

@@ -4,10 +4,14 @@
 # numbers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 ./scripts/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" >/dev/null
+# Only what this command starts; the tests and benchmarks are the test command's.
+targets=(tracking-sim tarnelo-cli)
+cmake --build build --target help | grep -q '^tarnelo:' && targets+=(tarnelo)
+cmake --build build -j"$(nproc)" --target "${targets[@]}"
 
 log=$(mktemp)
 ./build/tools/tracking-sim/tracking-sim --port 0 --latency-ms 30 >"$log" &

@@ -3,9 +3,10 @@
 # engine and results tests there; a reported data race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 
 jobs=$(nproc)
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" \
       -DTARNELO_TSAN=ON -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF
 cmake --build build-tsan -j"$jobs" --target tarnelo_net_tests tarnelo_engine_tests tarnelo_results_tests
 

@@ -2,33 +2,45 @@
 # Builds everything and runs every test: once in a normal build, then once more
 # under AddressSanitizer + UBSan (the window's tests too, offscreen); then the core
 # tests under ThreadSanitizer, a link-time one-definition-rule check and a short run of
-# every fuzz target over its seeds.
+# every fuzz target over its seeds. Each stage prints its time when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/common.sh
 ./scripts/setup.sh
+stage_done "set-up"
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}"
 cmake --build build -j"$jobs"
+stage_done "build"
 ctest --test-dir build --output-on-failure -j"$jobs"
+stage_done "tests"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# The sanitizer pass leaves out the checks that read files back with programs we did not
+# write (xlrd, LibreOffice, dpkg): they test the file, which the first pass already did.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${cmake_launcher[@]}" \
       -DTARNELO_SANITIZE=ON -DTARNELO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs"
+stage_done "sanitizer build"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'LibreOffice|Xlrd|DebPackage'
+stage_done "sanitizer tests"
 
 # --- ThreadSanitizer: the core tests (net, engine, results) once more, in build-tsan/.
 ./scripts/test-tsan.sh
+stage_done "thread sanitizer"
 
 # --- One-definition rule: both programs linked with LTO, where g++ compares every
 # definition of a name across files; two different ones fail the build (build-odr/).
-cmake -S . -B build-odr -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-odr -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" \
       -DTARNELO_ODR_CHECK=ON -DTARNELO_BENCH=OFF
 cmake --build build-odr -j"$jobs" --target tarnelo tarnelo-cli
+stage_done "one-definition-rule link"
 
 # --- Fuzzing: each libFuzzer target a few seconds over its seed corpus (build-fuzz/).
 FUZZ_SECONDS=${FUZZ_SECONDS:-6} ./scripts/fuzz.sh
+stage_done "fuzzing"
 
 # Windows: tarnelo-cli, tracking-sim and the core and end-to-end tests cross-built with
 # mingw-w64 and run under Wine in a Chinese and an English locale; the portable zip.
 ./scripts/windows-test.sh
+stage_done "windows"

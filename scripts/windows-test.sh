@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/common.sh
 ./scripts/setup-windows.sh
 
 jobs=${TARNELO_JOBS:-$(nproc)}
@@ -16,7 +17,7 @@ prefix=$(./scripts/windows-deps.sh | tail -1)
 
 # The window cannot be built here (no Qt for Windows): its Windows branches, in files that
 # need no Qt, at least compile for syntax.
-for file in $(grep -l '_WIN32' src/shell/*.cpp); do
+for file in $(grep -rl '_WIN32' src/shell --include='*.cpp'); do
     if grep -q '^#include <Q' "$file"; then
         echo "windows-test: $file needs Qt for Windows, not checked" >&2
         continue
@@ -27,7 +28,7 @@ done
 
 # Linux programs to compare with.
 if [ ! -x build/src/cli/tarnelo-cli ] || [ ! -x build/tools/tracking-sim/tracking-sim ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" >/dev/null
     cmake --build build -j"$jobs" --target tarnelo-cli tracking-sim
 fi
 
@@ -46,7 +47,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 LC_ALL=zh_CN.UTF-8 start_wine
 
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF \
       -DTARNELO_WIN_DEPS="$prefix" \
       -DTARNELO_LINUX_BUILD_DIR="$root/build" >/dev/null
 LC_ALL=zh_CN.UTF-8 cmake --build build-mingw -j"$jobs"
@@ -56,10 +57,16 @@ skip=()
 if [ -s build-mingw/tests-not-under-wine.txt ]; then
     skip=(-E "$(cat build-mingw/tests-not-under-wine.txt)")
 fi
-for locale in zh_CN.UTF-8 C.UTF-8; do
-    echo "== Windows tests under Wine, LC_ALL=$locale" >&2
-    LC_ALL=$locale start_wine
-    LC_ALL=$locale ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}"
-done
+# Every test as a Chinese Windows (code page 936); with C.UTF-8 (code page 1252) only those
+# whose outcome depends on the code page: the console, the command line and the list text.
+echo "== Windows tests under Wine, LC_ALL=zh_CN.UTF-8" >&2
+LC_ALL=zh_CN.UTF-8 start_wine
+LC_ALL=zh_CN.UTF-8 ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}"
+stage_done "windows tests, zh_CN"
+echo "== Windows console and text tests under Wine, LC_ALL=C.UTF-8" >&2
+LC_ALL=C.UTF-8 start_wine
+LC_ALL=C.UTF-8 ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}" \
+    -R 'WineConsole|CliConsole|CliTest|Gb18030|ListText'
+stage_done "windows tests, C.UTF-8"
 
 (cd build-mingw && cpack -G ZIP >/dev/null && ls -1 ./*.zip)

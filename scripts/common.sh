@@ -1,0 +1,16 @@
+# Sourced by the build and test scripts: ccache for every build when it is installed
+# (its cache in ~/.cache/ccache outlives the build folders, so a second run on one
+# machine compiles little), and a line with each stage's time when the stage ends.
+
+cmake_launcher=()
+if command -v ccache >/dev/null; then
+    cmake_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths inside the checkout are hashed relative to it: a fresh clone elsewhere hits too.
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+fi
+
+stage_started=$SECONDS
+stage_done() {
+    echo "== stage done: $1 ($((SECONDS - stage_started)) s)" >&2
+    stage_started=$SECONDS
+}
