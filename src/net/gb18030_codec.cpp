@@ -224,4 +224,8 @@ int gb18030ByteCount(char32_t character) {
     return static_cast<int>(bytes.size());
 }
 
+unsigned gb18030TwoByteSequence(char32_t character) {
+    return character < 0x10000 ? encodeTables().twoByte[character] : 0;
+}
+
 }  // namespace tarnelo

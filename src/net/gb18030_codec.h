@@ -26,4 +26,8 @@ std::string decodeGb18030(std::string_view bytes, bool* valid = nullptr);
 // 1, 2 or 4.
 int gb18030ByteCount(char32_t character);
 
+// The two-byte sequence of `character` as lead << 8 | trail, or 0 when it takes one byte
+// or four.
+unsigned gb18030TwoByteSequence(char32_t character);
+
 }  // namespace tarnelo
