@@ -74,13 +74,20 @@ ListText decodeListText(std::string_view bytes) {
 
     if (bytes.starts_with(kUtf8Bom)) {
         const std::string_view body = bytes.substr(kUtf8Bom.size());
+        bool valid = false;
+        std::string gb18030 = decodeGb18030(bytes, &valid);
         if (isValidUtf8(body)) {
+            // The byte-order mark is evidence enough unless the text GB18030 makes of the
+            // same bytes (starting "锘") is the likelier one: then that is a guess.
+            if (valid && !utf8ReadingIsLikelier(bytes, gb18030)) {
+                result.text = std::move(gb18030);
+                result.guessed = true;
+                return result;
+            }
             result.encoding = ListEncoding::Utf8;
             result.text.assign(body);
             return result;
         }
-        bool valid = false;
-        std::string gb18030 = decodeGb18030(bytes, &valid);
         if (valid) {
             result.text = std::move(gb18030);
             return result;

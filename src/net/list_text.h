@@ -28,11 +28,11 @@ struct ListText {
 
 // A UTF-8 BOM followed by UTF-8 means UTF-8, a UTF-16 BOM means UTF-16 LE or BE (the BOM
 // is dropped). EF BB BF followed by bytes that are not UTF-8 is GB18030 ("锘" is EF BB, so
-// the window's own file can start so). Otherwise the bytes are GB18030 (which covers GBK,
-// the encoding of the window's own file) or UTF-8, whichever they are valid as; where
-// they are valid as both and the readings differ, the likelier reading wins (see
-// utf8ReadingIsLikelier) and the result says it was guessed. NUL bytes are dropped from
-// the text.
+// the window's own file can start so), and so is EF BB BF followed by UTF-8 where the
+// GB18030 reading is the likelier text (a guess). Otherwise the bytes are GB18030 (which covers
+// GBK, the encoding of the window's own file) or UTF-8, whichever they are valid as; where they are
+// valid as both and the readings differ, the likelier reading wins (see utf8ReadingIsLikelier) and
+// the result says it was guessed. NUL bytes are dropped from the text.
 ListText decodeListText(std::string_view bytes);
 
 }  // namespace tarnelo

@@ -51,6 +51,8 @@ TEST(ListTextTest, ByteOrderMarksChooseTheEncoding) {
         // then bytes that are neither.
         {"\xEF\xBB\xBF\xEC", "锘快", true},
         {"\xEF\xBB\xBF\xBF\xEC", kReplacement + kReplacement, false},
+        // Also valid GB18030, "锘縎F1" with the S eaten: the mark and the evidence agree.
+        {"\xEF\xBB\xBFSF1\r\n", "SF1\r\n", true},
         {std::string("\xFF\xFE\x06\x57\x1A\x90\r\0\n\0"
                      "1\0",
                      12),
@@ -119,6 +121,8 @@ TEST(ListTextTest, BytesValidInBothEncodingsAreReadAsTheLikelierText) {
         {"圆通 YT1234567890\r\n", ListEncoding::Gb18030},
         {"YT1234567890 圆通\r\n", ListEncoding::Gb18030},
         {"位\r\n路\r\n", ListEncoding::Gb18030},  // UTF-8 "α", "·"
+        // EF BB BF E0 B0 A1: a byte-order mark and Telugu "డ", or "锘苦啊".
+        {"锘苦啊", ListEncoding::Gb18030},
         // UTF-8 that is GB18030 by accident: "顺S" is E9 A1 BA 53, GB18030 "椤篠".
         {"顺SF3233799654851\n", ListEncoding::Utf8},
         {"顺丰 SF3233799654851\n", ListEncoding::Utf8},   // GB18030 "椤轰赴 SF…"
