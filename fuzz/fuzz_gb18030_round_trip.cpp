@@ -16,25 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const bool valid = isValidUtf8(bytes);
 
-    // GB18030 holds every character but the few private-use ones whose sequences it gave
-    // to standard characters, which the codec writes as U+FFFD (as the C library's
-    // converter refuses them): valid text comes back unchanged apart from those, anything
-    // else comes back as valid text that then survives the trip itself.
+    // GB18030 holds every character: valid text comes back unchanged, anything else comes
+    // back as valid text that then survives the trip itself.
     const std::string back = tarnelo::decodeGb18030(tarnelo::encodeGb18030(bytes));
     check(isValidUtf8(back), "GB18030 round trip gave invalid UTF-8");
     if (valid) {
-        const std::string replacementBytes = tarnelo::encodeGb18030("\uFFFD");
-        std::string expected;
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            char32_t code = 0;
-            const std::size_t length = tarnelo::decodeUtf8Character(bytes, pos, code);
-            std::string one;
-            tarnelo::appendUtf8(one, code);
-            const bool hasBytes = code == 0xFFFD || tarnelo::encodeGb18030(one) != replacementBytes;
-            tarnelo::appendUtf8(expected, hasBytes ? code : 0xFFFD);
-            pos += length;
-        }
-        check(back == expected, "GB18030 round trip changed valid text");
+        check(back == bytes, "GB18030 round trip changed valid text");
     } else {
         check(tarnelo::decodeGb18030(tarnelo::encodeGb18030(back)) == back,
               "GB18030 round trip of repaired text changed it");

@@ -79,11 +79,18 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
     }
     // Decoded as the window reads its list: GBK/GB18030, UTF-8, UTF-16 with BOM.
     ListText decoded = decodeListText(text);
+    const char* const source = file.empty() || file == "-" ? "standard input" : file.c_str();
     if (!decoded.faithful) {
         std::fprintf(stderr,
                      "tarnelo-cli: warning: %s holds bytes that form no text (NUL or invalid); "
                      "they were dropped or replaced\n",
-                     file.empty() || file == "-" ? "standard input" : file.c_str());
+                     source);
+    }
+    if (decoded.guessed) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: warning: %s reads both as GB18030 and as UTF-8; read as %s, "
+                     "whose characters are likelier in a list\n",
+                     source, listEncodingName(decoded.encoding));
     }
     return std::move(decoded.text);
 }

@@ -14,6 +14,14 @@ namespace {
 using namespace gb18030;
 
 constexpr char32_t kReplacement = 0xFFFD;
+// Code page 936 (GBK on Windows) has the euro sign as the single byte 0x80, which GB18030
+// leaves unused; it is read as "€". It is written as A2 E3, its GB18030 sequence: the file
+// is GB18030 throughout (characters GBK lacks are already four-byte sequences that code
+// page 936 cannot show), and strict GB18030 readers (iconv, ICU, Python's gb18030) refuse a
+// lone 0x80 and with it the whole file, while Notepad in code page 936 shows A2 E3 as one
+// private-use character. Browsers' decoders read both as "€".
+constexpr std::uint8_t kCodePage936Euro = 0x80;
+constexpr char32_t kEuro = 0x20AC;
 // Four-byte sequences from 90 30 81 30 on stand for U+10000 onwards, in order.
 constexpr std::uint32_t kSupplementaryBase = 189000;
 constexpr std::uint32_t kBmpFourByteCount = 39420;
@@ -38,15 +46,7 @@ int trailPosition(std::uint8_t byte) {
 }
 
 char32_t twoByteCharacter(std::size_t index) {
-    if (const char16_t code = kTwoByteTable[index]; code != 0) {
-        return code;
-    }
-    for (const TwoByteWide& wide : kTwoByteWide) {
-        if (wide.index == index) {
-            return wide.character;
-        }
-    }
-    return 0;
+    return kTwoByteTable[index];
 }
 
 char32_t fourByteCharacter(std::uint32_t index) {
@@ -134,17 +134,6 @@ bool appendGb18030(std::string& out, const EncodeTables& tables, char32_t code) 
         if (code > 0x10FFFF) {
             return false;
         }
-        for (const TwoByteWide& wide : kTwoByteWide) {
-            if (wide.character == code) {
-                const auto lead = static_cast<char>(0x81 + wide.index / kTrailCount);
-                const std::size_t position = wide.index % kTrailCount;
-                const auto trail =
-                    static_cast<char>(position < 0x3F ? 0x40 + position : 0x41 + position);
-                out.push_back(lead);
-                out.push_back(trail);
-                return true;
-            }
-        }
         appendFourBytes(out, kSupplementaryBase + (code - 0x10000));
         return true;
     }
@@ -193,6 +182,11 @@ std::string decodeGb18030(std::string_view bytes, bool* valid) {
             ++pos;
             continue;
         }
+        if (lead == kCodePage936Euro) {
+            appendUtf8(out, kEuro);
+            ++pos;
+            continue;
+        }
         char32_t code = 0;
         std::size_t length = 1;  // a bad lead byte is replaced alone
         if (isLead(lead) && pos + 1 < bytes.size()) {
@@ -228,6 +222,10 @@ int gb18030ByteCount(char32_t character) {
         return 4;  // written as U+FFFD
     }
     return static_cast<int>(bytes.size());
+}
+
+unsigned gb18030TwoByteSequence(char32_t character) {
+    return character < 0x10000 ? encodeTables().twoByte[character] : 0;
 }
 
 }  // namespace tarnelo

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "net/gb18030_codec.h"
+#include "net/list_encoding_guess.h"
 #include "net/text.h"
 
 namespace tarnelo {
@@ -17,6 +18,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // UTF-16 without its BOM; an unpaired surrogate or an odd last byte becomes U+FFFD.
 ListText decodeUtf16(std::string_view bytes, bool bigEndian) {
     ListText result;
+    result.encoding = bigEndian ? ListEncoding::Utf16Be : ListEncoding::Utf16Le;
     result.text.reserve(bytes.size());
     const auto unit = [&](std::size_t pos) {
         const auto first = static_cast<std::uint8_t>(bytes[pos]);
@@ -72,20 +74,61 @@ ListText decodeListText(std::string_view bytes) {
 
     if (bytes.starts_with(kUtf8Bom)) {
         const std::string_view body = bytes.substr(kUtf8Bom.size());
-        result.faithful = result.faithful && isValidUtf8(body);
+        bool valid = false;
+        std::string gb18030 = decodeGb18030(bytes, &valid);
+        if (isValidUtf8(body)) {
+            // The byte-order mark is evidence enough unless the text GB18030 makes of the
+            // same bytes (starting "锘") is the likelier one: then that is a guess.
+            if (valid && !utf8ReadingIsLikelier(bytes, gb18030)) {
+                result.text = std::move(gb18030);
+                result.guessed = true;
+                return result;
+            }
+            result.encoding = ListEncoding::Utf8;
+            result.text.assign(body);
+            return result;
+        }
+        if (valid) {
+            result.text = std::move(gb18030);
+            return result;
+        }
+        // Neither: UTF-8 as the byte-order mark says, U+FFFD for what is no text.
+        result.encoding = ListEncoding::Utf8;
+        result.faithful = false;
         result.text = toValidUtf8(body);
         return result;
     }
     bool valid = false;
     result.text = decodeGb18030(bytes, &valid);
+    if (!isValidUtf8(bytes)) {
+        result.faithful = result.faithful && valid;
+        return result;
+    }
     if (!valid) {
-        if (isValidUtf8(bytes)) {
+        result.encoding = ListEncoding::Utf8;
+        result.text.assign(bytes);
+    } else if (result.text != bytes) {
+        result.guessed = true;
+        if (utf8ReadingIsLikelier(bytes, result.text)) {
+            result.encoding = ListEncoding::Utf8;
             result.text.assign(bytes);
-        } else {
-            result.faithful = false;
         }
     }
     return result;
+}
+
+const char* listEncodingName(ListEncoding encoding) {
+    switch (encoding) {
+        case ListEncoding::Gb18030:
+            return "GB18030";
+        case ListEncoding::Utf8:
+            return "UTF-8";
+        case ListEncoding::Utf16Le:
+            return "UTF-16LE";
+        case ListEncoding::Utf16Be:
+            return "UTF-16BE";
+    }
+    return "GB18030";
 }
 
 }  // namespace tarnelo

@@ -354,7 +354,8 @@ TEST_F(CliTest, UnreadableStandardInputExitsOne) {
 }
 
 // FILE and standard input are read as the window reads its list: GBK (圆通 below is also
-// valid UTF-8, as Բͨ) and UTF-16 with a byte-order mark give the numbers as typed.
+// valid UTF-8, as Բͨ, so the encoding is a guess and says so) and UTF-16 with a byte-order
+// mark give the numbers as typed.
 TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
     auto sim = startSim();
     const std::vector<std::string> expected = {"YT100", "圆通SF1"};
@@ -378,24 +379,50 @@ TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
     const fs::path gbkFile = dir_ / fs::path(std::u8string(name.begin(), name.end()));
     std::ofstream(gbkFile, std::ios::binary) << gbk;
     const std::u8string gbkFileUtf8 = gbkFile.u8string();
-    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
-        {{std::string(gbkFileUtf8.begin(), gbkFileUtf8.end())}, ""},
-        {{writeFile("le.txt", utf16le).string()}, ""},
-        {{}, gbk},
-        {{}, utf16be},
+    const std::string gbkFileName(gbkFileUtf8.begin(), gbkFileUtf8.end());
+    const std::string guessed =
+        " reads both as GB18030 and as UTF-8; read as GB18030, whose "
+        "characters are likelier in a list\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string warning;
+    } runs[] = {
+        {{gbkFileName}, "", "tarnelo-cli: warning: " + gbkFileName + guessed},
+        {{writeFile("le.txt", utf16le).string()}, "", ""},
+        {{}, gbk, "tarnelo-cli: warning: standard input" + guessed},
+        {{}, utf16be, ""},
     };
-    for (const auto& [arguments, input] : runs) {
+    for (const auto& [arguments, input, warning] : runs) {
         const CliOutcome run =
             runCli(with(with(hosts(*sim), {"--format", "json"}), arguments), input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        // Only the summary on standard error: no warning about the input's text.
-        EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号\n");
+        // Only the summary on standard error, after the guess's warning.
+        EXPECT_EQ(run.err, warning + "所有单号查询完毕--共查询：2个快递单号\n");
         std::vector<std::string> numbers;
         for (const json& row : jsonLines(run.out)) {
             numbers.push_back(row["number"]);
         }
         EXPECT_EQ(numbers, expected) << ::testing::PrintToString(input);
     }
+}
+
+// UTF-8 without a byte-order mark that is also valid GB18030 ("顺S" is E9 A1 BA 53,
+// GB18030 "椤篠") is read as UTF-8, the likelier text, with one warning naming it.
+TEST_F(CliTest, Utf8ListThatIsAlsoGb18030IsReadAsUtf8WithAWarning) {
+    auto sim = startSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}),
+                                  "顺SF3233799654851\n顺丰 SF3233799654851\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "tarnelo-cli: warning: standard input reads both as GB18030 and as UTF-8; read as "
+              "UTF-8, whose characters are likelier in a list\n"
+              "所有单号查询完毕--共查询：2个快递单号\n");
+    std::vector<std::string> numbers;
+    for (const json& row : jsonLines(run.out)) {
+        numbers.push_back(row["number"]);
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"顺SF3233799654851", "顺丰 SF3233799654851"}));
 }
 
 // Bytes that form no text (a NUL here) are read as well as possible, with a warning.

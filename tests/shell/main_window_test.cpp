@@ -425,6 +425,50 @@ private slots:
             qPrintable(label("标签_查询状态")->text()));
     }
 
+    // A UTF-8 list without a byte-order mark that is also valid GB18030 ("顺S" is E9 A1 BA
+    // 53, GB18030 "椤篠") reads as UTF-8, the likelier text; the status line names the
+    // guess, and the original is copied to .bak before the first save makes it GB18030.
+    void utf8ListIsReadAsUtf8AndCopiedBeforeTheFirstSave() {
+        window_.reset();
+        const QByteArray original("\xE9\xA1\xBASF3233799654851\nYT1\xE2\x80\xA8YT2\n");
+        writeBytes(listPath(), original);
+        window_ = makeWindow([] { return false; });
+        QCOMPARE(window_->waybillText(), QStringLiteral("顺SF3233799654851\nYT1\nYT2\n"));
+        QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("UTF-8")),
+                 qPrintable(label("标签_查询状态")->text()));
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box(), QStringLiteral("7"));
+        QTRY_COMPARE(readBytes(listPath()),
+                     QByteArray("\xCB\xB3SF3233799654851\r\nYT1\r\nYT2\r\n7"));
+        QCOMPARE(readBytes(listPath() + QStringLiteral(".bak")), original);
+        QTRY_VERIFY2(
+            label("标签_查询状态")->text().contains(QStringLiteral("已备份为 快递单号.txt.bak")),
+            qPrintable(label("标签_查询状态")->text()));
+        QFile::remove(listPath() + QStringLiteral(".bak"));
+    }
+
+    // The window's own GBK file that is also valid UTF-8 ("圆通" is UTF-8 "Բͨ") reads as
+    // GB18030; saving writes back the bytes it read, so no copy piles up at every start.
+    void ownGbkListThatIsAlsoUtf8ReadsAsGbk() {
+        window_.reset();
+        QFile::remove(listPath() + QStringLiteral(".bak"));
+        writeBytes(listPath(), "\xD4\xB2\xCD\xA8\r\n");
+        window_ = makeWindow([] { return false; });
+        QCOMPARE(window_->waybillText(), QStringLiteral("圆通\n"));
+        QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("GB18030")),
+                 qPrintable(label("标签_查询状态")->text()));
+        showActive();
+        box()->setFocus();
+        QTRY_VERIFY(box()->hasFocus());
+        QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(box(), QStringLiteral("7"));
+        QTRY_COMPARE(readBytes(listPath()), QByteArray("\xD4\xB2\xCD\xA8\r\n7"));
+        QVERIFY(!QFile::exists(listPath() + QStringLiteral(".bak")));
+    }
+
     // Every character typed reaches the file, a no-break space included.
     void unusualCharactersReachTheFile() {
         showActive();

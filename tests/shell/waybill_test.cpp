@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "net/gb18030_codec.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/list_file/waybill_list_file.h"
 #include "shell/list_file/waybill_list_saver.h"
@@ -269,6 +270,41 @@ private slots:
         QCOMPARE(readBytes(dir.filePath(copies.first())), QByteArray("A\0B", 3));
         QTRY_COMPARE(reports.size(), 1);
         QVERIFY(reports.first().first().toString().contains(copies.first()));
+    }
+
+    // A file whose encoding was a guess: read as UTF-8 it is copied before the save that
+    // turns it into GB18030; read as GB18030 a save writes back the very bytes, no copy.
+    void guessedListIsCopiedOnlyWhenSavingChangesIt() {
+        const struct {
+            QByteArray bytes;
+            QString text;
+            QString encoding;
+            bool copied;
+        } cases[] = {
+            {"\xE5\xA4\x87\xE6\xB3\xA8\xEF\xBC\x9A\xE5\xB7\xB2\xE5\x8F\x91\xE8\xB4\xA7",
+             QStringLiteral("备注：已发货"), QStringLiteral("UTF-8"), true},
+            {"\xD4\xB2\xCD\xA8", QStringLiteral("圆通"), QStringLiteral("GB18030"), false},
+        };
+        for (const auto& c : cases) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+            writeBytes(path, c.bytes);
+            WaybillListSaver saver(WaybillListFile(path), [&c] { return c.text; });
+            QString message;
+            const WaybillListRead read = saver.readAtStart(&message);
+            QCOMPARE(read.state, WaybillListRead::State::ReadByGuess);
+            QCOMPARE(read.text, c.text);
+            QCOMPARE(read.encoding, c.encoding);
+            QVERIFY2(message.contains(c.encoding), qPrintable(message));
+            saver.saveNow();
+            saver.waitUntilIdle();
+            QCOMPARE(readBytes(path),
+                     QByteArray::fromStdString(encodeGb18030(c.text.toStdString())));
+            QCOMPARE(QFile::exists(path + QStringLiteral(".bak")), c.copied);
+            if (c.copied) {
+                QCOMPARE(readBytes(path + QStringLiteral(".bak")), c.bytes);
+            }
+        }
     }
 
     // A list that exists but cannot be opened (here: a folder in its place) is never

@@ -103,8 +103,10 @@ WaybillListRead WaybillListFile::read() const {
     }
     const ListText decoded =
         decodeListText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    result.state =
-        decoded.faithful ? WaybillListRead::State::Read : WaybillListRead::State::ReadUnfaithfully;
+    result.state = !decoded.faithful ? WaybillListRead::State::ReadUnfaithfully
+                   : decoded.guessed ? WaybillListRead::State::ReadByGuess
+                                     : WaybillListRead::State::Read;
+    result.encoding = QString::fromLatin1(listEncodingName(decoded.encoding));
     result.text = toBoxLineBreaks(QString::fromStdString(decoded.text));
     return result;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The waybill-list file 快递单号.txt: the text of the input box, kept between runs.
 // On disk it is GB18030 (byte for byte GBK for every character GBK has) with "\r\n"
-// line breaks; UTF-8 and UTF-16 with a byte-order mark are accepted on reading (see
-// decodeListText). Saving replaces the file atomically (temporary file, flushed to disk,
-// renamed over it), so a failed save leaves the previous file as it was.
+// line breaks; UTF-8 and UTF-16 are accepted on reading (see decodeListText). Saving replaces the
+// file atomically (temporary file, flushed to disk, renamed over it), so a failed save leaves the
+// previous file as it was.
 
 #include <QString>
 
@@ -25,10 +25,12 @@ struct WaybillListRead {
         Missing,           // no file: an empty list
         Read,              // read as it is
         ReadUnfaithfully,  // NUL bytes or bytes that form no text: saving would change it
+        ReadByGuess,       // valid both as GB18030 and as UTF-8: read as the likelier text
         Unopenable,        // exists but cannot be opened (see `error`)
     };
     State state = State::Missing;
-    QString text;  // "\n" line breaks
+    QString text;      // "\n" line breaks
+    QString encoding;  // what the bytes were read as: "GB18030", "UTF-8", "UTF-16LE", ...
     QString error;
 };
 

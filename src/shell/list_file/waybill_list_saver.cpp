@@ -32,9 +32,34 @@ WaybillListRead WaybillListSaver::readAtStart(QString* message) {
     switch (read.state) {
         case WaybillListRead::State::ReadUnfaithfully:
             guard_ = Guard::BackUpFirst;
+            backUpNote_ = QStringLiteral("无法原样读取");
             if (message != nullptr) {
                 *message = QStringLiteral("%1 含有无法识别的内容，保存前将先把原文件备份为 .bak")
                                .arg(name);
+            }
+            break;
+        case WaybillListRead::State::ReadByGuess:
+            // Read as GB18030, the file's own encoding, a save writes back the very bytes
+            // it read (a wrong guess loses nothing); read as UTF-8, a save turns it into
+            // GB18030, so the original is kept first.
+            if (read.encoding == QLatin1StringView("GB18030")) {
+                guard_ = Guard::None;
+                if (message != nullptr) {
+                    *message = QStringLiteral(
+                                   "%1 既可按 GB18030 也可按 UTF-8 读取，已按较像单号"
+                                   "列表的 GB18030 读取")
+                                   .arg(name);
+                }
+            } else {
+                guard_ = Guard::BackUpFirst;
+                backUpNote_ = QStringLiteral("是按推断的 %1 读取的").arg(read.encoding);
+                if (message != nullptr) {
+                    *message = QStringLiteral(
+                                   "%1 既可按 GB18030 也可按 UTF-8 读取，已按较像单号"
+                                   "列表的 %2 读取；保存时将改存为 GB18030，保存前"
+                                   "先把原文件备份为 .bak")
+                                   .arg(name, read.encoding);
+                }
             }
             break;
         case WaybillListRead::State::Unopenable:
@@ -118,6 +143,7 @@ void WaybillListSaver::write(const QString& text) {
         }
         // Readable now, but its content was never shown: keep a copy of it.
         guard_ = read.state == WaybillListRead::State::Missing ? Guard::None : Guard::BackUpFirst;
+        backUpNote_ = QStringLiteral("无法原样读取");
     }
     if (guard_ == Guard::BackUpFirst) {
         QString error;
@@ -128,8 +154,8 @@ void WaybillListSaver::write(const QString& text) {
             return;
         }
         guard_ = Guard::None;
-        report(QStringLiteral("%1 无法原样读取，原文件已备份为 %2")
-                   .arg(name, QFileInfo(copy).fileName()));
+        report(QStringLiteral("%1 %2，原文件已备份为 %3")
+                   .arg(name, backUpNote_, QFileInfo(copy).fileName()));
     }
     QString error;
     if (!file_.save(text, &error)) {

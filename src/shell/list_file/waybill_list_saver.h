@@ -3,8 +3,9 @@
 // thread wait on the disk: an edit schedules a save 500 ms after the last keystroke, a
 // run and the end of the program save at once, and every write happens on one worker
 // thread in order (the newest text wins; texts overtaken while a write runs are skipped).
-// It also guards what is on disk: a file that could not be read as it is gets a .bak copy
-// before the first save, and one that cannot be opened is not saved over.
+// It also guards what is on disk: a file that could not be read as it is, or whose
+// encoding was a guess that saving would turn into GB18030, gets a .bak copy before the
+// first save, and one that cannot be opened is not saved over.
 
 #include <QObject>
 #include <QString>
@@ -65,6 +66,7 @@ private:
     std::function<QString()> currentText_;
     QTimer delay_;
     Guard guard_ = Guard::None;  // the worker's once saving begins
+    QString backUpNote_;         // why the copy is made, for the status line
 
     std::mutex mutex_;
     std::condition_variable changed_;
