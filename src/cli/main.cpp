@@ -17,6 +17,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/input_bytes.h"
 #include "cli/progress_display.h"
 #include "cli/row_export.h"
 #include "cli/row_output.h"
@@ -25,6 +26,7 @@
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
 #include "net/list_text.h"
+#include "results/durable_write.h"
 #include "results/history_export.h"
 #include "results/row_changes.h"
 #include "results/row_texts.h"
@@ -49,13 +51,8 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
     if (file.empty() || file == "-") {
         // fread, not std::cin: a failed read (standard input a folder, say) must show as
         // an error, never as an empty list.
-        char buffer[65536];
-        std::size_t count = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-            text.append(buffer, count);
-        }
-        if (std::ferror(stdin)) {
-            error = std::string("cannot read standard input: ") + std::strerror(errno);
+        if (const std::string reason = readStreamBytes(stdin, text); !reason.empty()) {
+            error = "cannot read standard input: " + reason;
             return std::nullopt;
         }
     } else {
@@ -64,18 +61,11 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
             error = "cannot read " + file + ": it is a directory";
             return std::nullopt;
         }
-        std::ifstream in(pathFromUtf8(file), std::ios::binary);
-        if (!in) {
-            error = "cannot read " + file + ": " + std::strerror(errno);
+        // A failed read (EIO, say) ends in an error, not in the part read so far.
+        if (const std::string reason = readFileBytes(pathFromUtf8(file), text); !reason.empty()) {
+            error = "cannot read " + file + ": " + reason;
             return std::nullopt;
         }
-        std::ostringstream content;
-        content << in.rdbuf();
-        if (in.bad()) {
-            error = "cannot read " + file;
-            return std::nullopt;
-        }
-        text = std::move(content).str();
     }
     // Decoded as the window reads its list: GBK/GB18030, UTF-8, UTF-16 with BOM.
     ListText decoded = decodeListText(text);
@@ -253,6 +243,16 @@ int run(const std::vector<std::string>& arguments) {
         const std::string problem = exportTargetProblem(pathFromUtf8(**target));
         if (!problem.empty()) {
             writeText(stderr, "tarnelo-cli: cannot export to " + **target + ": " + problem + "\n");
+            return kExitIoError;
+        }
+    }
+
+    if (options.stateFile) {
+        // Like the exports: a state file that cannot be written is found out now.
+        const WriteTarget target = checkWriteTarget(pathFromUtf8(*options.stateFile), true);
+        if (target.problem != WriteTargetProblem::None) {
+            writeText(stderr, "tarnelo-cli: cannot write state file " + *options.stateFile + ": " +
+                                  writeTargetProblemText(target) + "\n");
             return kExitIoError;
         }
     }

@@ -11,8 +11,9 @@
 namespace tarnelo::cli {
 
 // Why rows could not be exported to `file`, found out before any request is sent: the
-// target is a folder, its folder does not exist or no file can be created there. Empty
-// when the export can go ahead.
+// target is a folder, a device, pipe or socket, its folder does not exist or no file can
+// be created there. Empty when the export can go ahead (a new name, a regular file, or a
+// link to either: the file the link leads to is replaced).
 std::string exportTargetProblem(const std::filesystem::path& file);
 
 // The seven cells of every row, in run order.

@@ -234,14 +234,17 @@ ResultsRead resultsFromJson(std::string_view text) {
     return read;
 }
 
-std::string saveResults(const fs::path& file, const SavedResults& results) {
+std::string saveResults(const fs::path& file, const SavedResults& results, FileWriteError* error) {
     std::string text;
     try {
         text = resultsToJson(results);
     } catch (const std::exception& e) {
+        if (error != nullptr) {
+            *error = FileWriteError{WriteStage::Write, WriteTargetProblem::None, {}, e.what()};
+        }
         return e.what();
     }
-    return writeFileAtomically(file, text);
+    return writeFileAtomically(file, text, error);
 }
 
 ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/queried_row.h"
+#include "results/durable_write.h"
 
 namespace tarnelo {
 
@@ -45,9 +46,11 @@ struct ResultsRead {
 // Reads the JSON text of a results file; never throws.
 ResultsRead resultsFromJson(std::string_view text);
 
-// Writes `results` to `file` atomically, creating its folder when missing. Returns "" on
-// success, otherwise a reason; the previous file is then left as it was.
-std::string saveResults(const std::filesystem::path& file, const SavedResults& results);
+// Writes `results` to `file` atomically (durable_write.h), creating its folder when missing.
+// Returns "" on success, otherwise a reason; the previous file is then left as it was, and
+// `error`, when given, receives the failure.
+std::string saveResults(const std::filesystem::path& file, const SavedResults& results,
+                        FileWriteError* error = nullptr);
 
 enum class ResultsLoadStatus {
     Ok,

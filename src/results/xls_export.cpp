@@ -1,13 +1,12 @@
 #include "results/xls_export.h"
 
 #include <cstdint>
-#include <exception>
-#include <fstream>
-#include <system_error>
+#include <optional>
+#include <ostream>
 
 #include "engine/result_row.h"
 #include "results/compound_file.h"
-#include "results/disk_flush.h"
+#include "results/durable_write.h"
 #include "results/xls_workbook.h"
 
 namespace tarnelo {
@@ -70,42 +69,27 @@ ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layou
         return outcome(ExportStatus::WriteFailed);
     }
 
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        return outcome(ExportStatus::CannotCreate);
+    const std::optional<FileWriteError> failed = writeFileAtomically(
+        file,
+        [&](std::ostream& out) {
+            std::string workbook = buildWorkbookStream(layout, rowCount, cellText, progress);
+            // Keep the workbook a regular stream, as in files Excel writes itself, rather
+            // than one in the mini stream; readers never look past the last sheet's end record.
+            if (workbook.size() < kMiniStreamCutoff) {
+                workbook.resize(kMiniStreamCutoff, '\0');
+            }
+            return writeCompoundFile(out, {{u"Workbook", workbook}});
+        },
+        WriteOptions{.createFolder = false});
+    if (failed) {
+        // Writing itself failed (disk full, say), or the file could not be made or put in
+        // place; either way the target stays as it was.
+        const ExportStatus status = failed->stage == WriteStage::Write ? ExportStatus::WriteFailed
+                                                                       : ExportStatus::CannotCreate;
+        ExportOutcome result = outcome(status);
+        result.message += writeFailureText(*failed);
+        return result;
     }
-    const fs::path temporary = unusedSiblingPath(file);
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        return outcome(ExportStatus::CannotCreate);
-    }
-
-    bool written = false;
-    try {
-        std::string workbook = buildWorkbookStream(layout, rowCount, cellText, progress);
-        // Keep the workbook a regular stream, as in files Excel writes itself, rather than
-        // one in the mini stream; readers never look past the last sheet's end record.
-        if (workbook.size() < kMiniStreamCutoff) {
-            workbook.resize(kMiniStreamCutoff, '\0');
-        }
-        written = writeCompoundFile(out, {{u"Workbook", workbook}});
-    } catch (const std::exception&) {
-        written = false;
-    }
-    out.close();
-    // On the disk before it takes the target's name, so the name never points at a file
-    // the system has not yet written.
-    if (!written || out.fail() || !flushFileToDisk(temporary)) {
-        fs::remove(temporary, ec);
-        return outcome(ExportStatus::WriteFailed);
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        // The target cannot be replaced (held open by another program, say); it stays as it was.
-        fs::remove(temporary, ec);
-        return outcome(ExportStatus::CannotCreate);
-    }
-    flushFolderToDisk(file.parent_path());
     return outcome(ExportStatus::Ok);
 }
 

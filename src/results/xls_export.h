@@ -2,9 +2,10 @@
 // Saving the shown result rows as an Excel 97-2003 workbook (.xls).
 //
 // The workbook has the sheets "Sheet1", "Sheet2", "Sheet3"; Sheet1 carries the seven column
-// titles in row 1 and one text row per result row below it. The file is written beside the
-// target under a temporary name and renamed into place, so a failed export never leaves a
-// half-written file and never destroys the file it was to replace.
+// titles in row 1 and one text row per result row below it. The file is written as
+// durable_write.h writes every file (beside the target, renamed into place; links followed,
+// special files refused, permissions kept), so a failed export never leaves a half-written
+// file and never destroys the file it was to replace. The folder must exist.
 
 #include <array>
 #include <cstddef>
@@ -19,15 +20,17 @@ namespace tarnelo {
 
 enum class ExportStatus {
     Ok,            // "恭喜您，导出成功！"
-    CannotCreate,  // "数据库连接失败！": the file cannot be created or replaced there
-    WriteFailed,   // "导出数据失败！": writing the workbook failed (disk full, too large)
-    TooManyRows,   // more data rows than a sheet holds; nothing written
-    CellTooLong,   // a cell longer than a cell holds; nothing written
+    CannotCreate,  // "数据库连接失败！<reason>": the file cannot be created or replaced there
+    WriteFailed,  // "导出数据失败！<reason>": writing the workbook failed (disk full, too large)
+    TooManyRows,  // more data rows than a sheet holds; nothing written
+    CellTooLong,  // a cell longer than a cell holds; nothing written
 };
 
 struct ExportOutcome {
     ExportStatus status = ExportStatus::Ok;
-    std::string message;  // the user-facing text for every status, UTF-8
+    // The user-facing text for every status, UTF-8. A failure of the system names its
+    // reason after the message: "导出数据失败！磁盘已满", "数据库连接失败！文件夹不存在".
+    std::string message;
 };
 
 inline constexpr std::size_t kMaxExportRows = 65535;       // data rows below the title row

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -325,12 +328,19 @@ TEST_F(CliTest, UsageErrorsExitTwoWithReasonAndUsage) {
     }
 }
 
+// A file that cannot be opened, or whose reading fails part way (read() on /proc/self/mem
+// gives EIO), is exit 1 with the system's reason, never an empty batch.
 TEST_F(CliTest, UnreadableFileExitsOne) {
-    for (const fs::path& path : {dir_ / "missing.txt", dir_}) {
+    std::vector<std::pair<fs::path, std::string>> cases = {
+        {dir_ / "missing.txt", std::strerror(ENOENT)}, {dir_, "it is a directory"}};
+#ifdef __linux__
+    cases.emplace_back("/proc/self/mem", std::strerror(EIO));
+#endif
+    for (const auto& [path, reason] : cases) {
         const CliOutcome run = runCli({"--format", "json", utf8(path)});
         EXPECT_EQ(run.exitCode, 1) << path;
         EXPECT_EQ(run.out, "") << path;
-        EXPECT_NE(run.err.find(utf8(path)), std::string::npos) << run.err;
+        EXPECT_EQ(run.err, "tarnelo-cli: cannot read " + utf8(path) + ": " + reason + "\n");
     }
 }
 
@@ -679,6 +689,105 @@ TEST_F(CliTest, ExportTargetIsCheckedBeforeTheFirstRequest) {
     EXPECT_TRUE(requestLog().empty());
     EXPECT_TRUE(fs::is_empty(locked));
 }
+
+#ifndef _WIN32
+// --export, --export-history and --state write only regular files or new names: a FIFO, a
+// device (here behind a link), the program's own standard output (a pipe) are refused
+// before the first request and stay as they were; a state file whose folder cannot be made
+// is found out before the run, as export targets are.
+TEST_F(CliTest, SpecialFilesAreRefusedBeforeTheFirstRequest) {
+    auto sim = startSim();
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir_ / "null");
+    const fs::path plain = writeFile("plain", "x");
+    struct Case {
+        std::string option;
+        fs::path target;
+        std::string reason;
+    };
+    std::vector<Case> cases;
+    for (const std::string option : {"--export", "--export-history", "--state"}) {
+        cases.push_back({option, fifo, "it is a pipe (FIFO), not a regular file"});
+        cases.push_back({option, dir_ / "null", "it is a device, not a regular file"});
+        cases.push_back({option, "/dev/stdout", "it is a pipe (FIFO), not a regular file"});
+    }
+    cases.push_back({"--state", plain / "state.json", "the folder is a file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option + " " + c.target.string());
+        const CliOutcome run =
+            runCli(with(hosts(*sim), {"--format", "json", c.option, utf8(c.target)}), "YT100\n");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        const std::string what =
+            c.option == "--state" ? "cannot write state file " : "cannot export to ";
+        EXPECT_EQ(run.err, "tarnelo-cli: " + what + utf8(c.target) + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(requestLog().empty());
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::symlink_status(dir_ / "null").type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+}
+
+// A link is followed: the file it leads to is replaced in its own folder and the link
+// stays; replaced files keep their permission bits (a read-only export stays read-only).
+TEST_F(CliTest, WritesGoThroughLinksAndKeepPermissions) {
+    auto sim = startSim();
+    fs::create_directories(dir_ / "real");
+    const fs::path workbook = writeFile("real/结果.xls", "old");
+    const fs::path state = dir_ / "real/state.json";
+    ASSERT_EQ(
+        runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), "YT100\n").exitCode,
+        0);
+    ::chmod(workbook.c_str(), 0444);
+    ::chmod(state.c_str(), 0640);
+    fs::create_symlink("real/结果.xls", dir_ / "export-link.xls");
+    fs::create_symlink(state, dir_ / "state-link.json");
+    const CliOutcome run =
+        runCli(with(hosts(*sim), {"--format", "json", "--export", utf8(dir_ / "export-link.xls"),
+                                  "--state", utf8(dir_ / "state-link.json")}),
+               "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto mode = [](const fs::path& path) {
+        struct stat info {};
+        ::stat(path.c_str(), &info);
+        return info.st_mode & 07777;
+    };
+    for (const char* link : {"export-link.xls", "state-link.json"}) {
+        EXPECT_EQ(fs::symlink_status(dir_ / link).type(), fs::file_type::symlink) << link;
+    }
+    std::ifstream in(workbook, std::ios::binary);
+    std::string magic(8, '\0');
+    in.read(magic.data(), 8);
+    EXPECT_EQ(magic, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    std::ifstream stateIn(state);
+    EXPECT_EQ(json::parse(stateIn)["rows"].size(), 1u);
+    EXPECT_EQ(mode(workbook), 0444u);
+    EXPECT_EQ(mode(state), 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 2);
+}
+
+// Temporary files of a write that was killed (its process gone) are removed by the next
+// write to that folder; one whose writer still runs (another instance) stays.
+TEST_F(CliTest, LeftoversOfKilledWritesGoAtTheNextWrite) {
+    auto sim = startSim();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = ".结果.xls.tarnelo-" + std::to_string(child) + "-0123abcd.tmp";
+    const std::string running =
+        ".state.json.tarnelo-" + std::to_string(::getpid()) + "-0123abcd.tmp";
+    writeFile(gone, std::string(100'000, 'x'));
+    writeFile(running, "being written");
+    const CliOutcome run = runCli(
+        with(hosts(*sim), {"--format", "json", "--export", utf8(dir_ / "结果.xls")}), "YT100\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / gone));
+    EXPECT_TRUE(fs::exists(dir_ / running));
+}
+#endif
 
 // A number with a carrier of the user's choice is asked for that carrier's page with no
 // detection request; the other numbers are detected as before.

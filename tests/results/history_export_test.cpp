@@ -142,7 +142,7 @@ TEST(HistoryExport, LimitsAndFailuresKeepTheirMessages) {
 
     outcome = exportHistoryWorkbook(folder / "missing" / "history.xls", kRows);
     EXPECT_EQ(outcome.status, ExportStatus::CannotCreate);
-    EXPECT_EQ(outcome.message, "数据库连接失败！");
+    EXPECT_EQ(outcome.message, "数据库连接失败！文件夹不存在");
 }
 
 }  // namespace

@@ -486,19 +486,24 @@ TEST(XlsExport, LimitsLeaveTheFileUntouched) {
 }
 
 // Tests run as root, for whom a read-only folder is still writable; a folder that is a
-// regular file or does not exist, or a target that is a folder, cannot take the workbook.
+// regular file or does not exist, or a target that is a folder, cannot take the workbook,
+// and the message says which.
 TEST(XlsExport, UncreatableFileReportsConnectionFailure) {
     TempFolder folder;
     writeFile(folder / "plain", "not a folder");
     fs::create_directory(folder / "a folder");
     writeFile(folder / "a folder" / "inside", "kept");
     const std::vector<ExportRow> rows(2, ExportRow{"1", "2", "3", "4", "5", "6", "7"});
-    for (const fs::path& target :
-         {folder / "plain" / "out.xls", folder / "missing" / "out.xls", folder / "a folder"}) {
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {folder / "plain" / "out.xls", "数据库连接失败！文件夹路径是一个文件"},
+        {folder / "missing" / "out.xls", "数据库连接失败！文件夹不存在"},
+        {folder / "a folder", "数据库连接失败！目标是一个文件夹"},
+    };
+    for (const auto& [target, message] : cases) {
         SCOPED_TRACE(target.string());
         const ExportOutcome outcome = exportWorkbook(target, rows);
         EXPECT_EQ(outcome.status, ExportStatus::CannotCreate);
-        EXPECT_EQ(outcome.message, "数据库连接失败！");
+        EXPECT_EQ(outcome.message, message);
     }
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"a folder", "plain"}));
     EXPECT_EQ(readFile(folder / "plain"), "not a folder");

@@ -3,6 +3,7 @@
 // them in one digest, and a results file it cannot use costs a status-line note only.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -21,6 +23,7 @@
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/results_lists.h"
 #include "shell/results_view/results_model.h"
+#include "shell/run/results_keeper.h"
 #include "shell/window/main_window.h"
 #include "shell_test_support.h"
 
@@ -205,6 +208,44 @@ private slots:
         QCOMPARE(aside.size(), 1);
     }
 
+    // A results file that cannot be written (its folder is a file here; a full disk or a
+    // read-only folder alike) is told in the status line, with the reason.
+    void failedSaveIsShownInTheStatusLine() {
+        const QString blocker = dir_.filePath(QStringLiteral("blocker"));
+        writeBlocker(blocker);
+        auto window = makeWindow(nullptr, blocker + QStringLiteral("/last-results.json"));
+        testing::runQuery(*window, "SIGNED1");
+        QTRY_VERIFY2(statusText(*window).startsWith(QStringLiteral("查询结果未能保存到 ")),
+                     qPrintable(statusText(*window)));
+        QVERIFY2(statusText(*window).contains(QStringLiteral("（文件夹路径是一个文件）")),
+                 qPrintable(statusText(*window)));
+        QFile::remove(blocker);
+    }
+
+    // The failure is told once, not after every run, and again once a save has worked.
+    void failedSaveIsToldOnce() {
+        const QString blocker = dir_.filePath(QStringLiteral("blocker"));
+        writeBlocker(blocker);
+        ResultsKeeper keeper(blocker + QStringLiteral("/last-results.json"));
+        QSignalSpy told(&keeper, &ResultsKeeper::saveFailed);
+        const auto saveAndSettle = [&keeper] {
+            keeper.save(SavedResults{WallClock::now(), {}});
+            keeper.finish();
+            QCoreApplication::sendPostedEvents(&keeper);
+        };
+        saveAndSettle();
+        saveAndSettle();
+        QCOMPARE(told.size(), 1);
+        QFile::remove(blocker);
+        saveAndSettle();
+        QVERIFY(QFile::exists(blocker + QStringLiteral("/last-results.json")));
+        QDir(blocker).removeRecursively();
+        writeBlocker(blocker);
+        saveAndSettle();
+        QCOMPARE(told.size(), 2);
+        QFile::remove(blocker);
+    }
+
     // Without a results path nothing is read or written.
     void emptyPathKeepsNothing() {
         auto window = makeWindow(nullptr, QString());
@@ -215,6 +256,13 @@ private slots:
 
 private:
     QString resultsPath() const { return dir_.filePath(QStringLiteral("last-results.json")); }
+
+    // A plain file where the results file's folder should be.
+    static void writeBlocker(const QString& path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a folder");
+    }
 
     std::unique_ptr<MainWindow> makeWindow(int* balloons = nullptr,
                                            std::optional<QString> results = std::nullopt) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <QScreen>
@@ -33,6 +36,10 @@
 #include "shell/widgets/balloon_tip.h"
 #include "shell/window/main_window.h"
 #include "shell_test_support.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace tarnelo;
 
@@ -330,7 +337,7 @@ private slots:
         clickRadio("单选框_显示已签收");
         exportPath_ = dir_.filePath(QStringLiteral("没有这个文件夹/流程.xls"));
         trigger(kExportHistory);
-        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！"));
+        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！文件夹不存在"));
 
         exportPath_ = dir_.filePath(QStringLiteral("流程.xls"));
         trigger(kExportHistory);
@@ -357,12 +364,33 @@ private slots:
         trigger(kExport);
         QVERIFY(messages_.shown.empty());
 
-        // A folder that does not exist cannot take the file.
+        // A folder that does not exist cannot take the file; the message says so.
         exportPath_ = dir_.filePath(QStringLiteral("没有这个文件夹/导出.xls"));
         trigger(kExport);
-        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！"));
+        QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！文件夹不存在"));
         QVERIFY(window_->ui().exportProgress->isHidden());
         QVERIFY(!QFile::exists(exportPath_));
+
+#ifdef Q_OS_UNIX
+        // A pipe is not replaced by a file (nor opened: that would wait for a reader).
+        exportPath_ = dir_.filePath(QStringLiteral("管道"));
+        QCOMPARE(::mkfifo(QFile::encodeName(exportPath_).constData(), 0644), 0);
+        trigger(kExport);
+        QCOMPARE(
+            lastMessage(),
+            QStringLiteral("error:信息：数据库连接失败！目标不是普通文件（设备、管道或套接字）"));
+        QVERIFY(!QFileInfo(exportPath_).isFile() && QFileInfo::exists(exportPath_));
+
+        // A write the system refuses part way names the system's reason.
+        exportPath_ = dir_.filePath(QStringLiteral("太大.xls"));
+        {
+            testing::FileSizeCap cap(1024);
+            trigger(kExport);
+        }
+        QCOMPARE(lastMessage(), QStringLiteral("error:信息：导出数据失败！") +
+                                    QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QVERIFY(!QFile::exists(exportPath_));
+#endif
 
         // A cell longer than a sheet cell holds: a clear message and no file.
         window_->fullResults()->appendRow(makeRow(
@@ -378,7 +406,9 @@ private slots:
 private:
     enum Item { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport, kExportHistory };
 
-    void trigger(Item item) { window_->ui().listMenu->actions().at(item)->trigger(); }
+    void trigger(Item item) {
+        window_->ui().listMenu->actions().at(item)->trigger();
+    }
 
     void select(QTreeView* list, std::initializer_list<int> rows) {
         list->clearSelection();
@@ -391,7 +421,9 @@ private:
     QAbstractButton* radio(const char* name) const {
         return window_->findChild<QAbstractButton*>(QString::fromUtf8(name));
     }
-    void clickRadio(const char* name) { radio(name)->click(); }
+    void clickRadio(const char* name) {
+        radio(name)->click();
+    }
 
     QStringList shownSequence() const {
         QStringList sequence;

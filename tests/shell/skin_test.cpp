@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -31,6 +33,10 @@
 #include "shell/skin/skin_painting.h"
 #include "shell/window/main_window_skin.h"
 #include "shell/window/main_window_ui.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace tarnelo;
 
@@ -343,6 +349,40 @@ private slots:
         QCOMPARE(stateOf(f.skin),
                  (SkinState{true, QSize(30, 20), QColor(90, 60, 30), kDefaultAccent}));
         QCOMPARE(f.skin.pictureMode(), kPictureModeCover);
+    }
+
+    // A picture file that is not a regular file, or larger than 50 MB, is refused at once
+    // with its name and changes nothing: a FIFO would otherwise hold the window (and the
+    // start-up that restores it) in open() until something writes to it.
+    void oddPictureFilesAreRefused() {
+#ifdef Q_OS_UNIX
+        Fixture f;
+        const SkinState startUp = stateOf(f.skin);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("背景.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        const QString huge = dir.filePath(QStringLiteral("巨大.png"));
+        QFile big(huge);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(pngBytes({30, 20}, QColor(90, 60, 30)));
+        QVERIFY(big.resize(50 * 1024 * 1024 + 1));  // sparse: no disk space taken
+        big.close();
+        const QString folder = dir.filePath(QStringLiteral("文件夹.png"));
+        QVERIFY(QDir().mkdir(folder));
+
+        QSignalSpy refused(f.settings.get(), &AppearanceSettings::pictureRefused);
+        for (const QString& file : {fifo, huge, folder}) {
+            f.dialogs->file = file;
+            f.ui.customBackgroundButton->click();
+            QCOMPARE(stateOf(f.skin), startUp);
+            QVERIFY(!f.settings->applyBackgroundPicture(file));  // as at start-up
+        }
+        QCOMPARE(refused.size(), 3);
+        QCOMPARE(refused.at(0).at(0).toString(), QStringLiteral("背景.png"));
+        QCOMPARE(refused.at(1).at(0).toString(), QStringLiteral("巨大.png"));
+#else
+        QSKIP("makes a FIFO");
+#endif
     }
 
     // 颜色选择器1 colours the waybill box's text, and only that.

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -211,14 +212,27 @@ private slots:
 #endif
     }
 
-    // Temporary files of a save cut short are removed at the next start, nothing else.
+    // Temporary files of a save cut short (their writer gone) are removed at the next
+    // start; a save still running in another instance, and anything else, stays.
     void leftoverTemporariesAreRemovedAtStart() {
+#ifdef Q_OS_UNIX
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("快递单号.txt"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+        const auto temporary = [](const QString& name, qint64 pid) {
+            return QStringLiteral(".%1.tarnelo-%2-0123abcd.tmp").arg(name).arg(pid);
+        };
         const QStringList kept = {
             QStringLiteral("快递单号.txt"), QStringLiteral("快递单号.txt.bak"),
-            QStringLiteral("快递单号.txt.~notes.tmp"), QStringLiteral("快递单号.txt.backup")};
-        for (const QString& name : kept + QStringList{QStringLiteral("快递单号.txt.~4242.tmp")}) {
+            QStringLiteral("快递单号.txt.~notes.tmp"), QStringLiteral("快递单号.txt.backup"),
+            temporary(QStringLiteral("快递单号.txt"), ::getppid())};
+        const QStringList gone = {temporary(QStringLiteral("快递单号.txt"), child),
+                                  temporary(QStringLiteral("last-results.json"), child)};
+        for (const QString& name : kept + gone) {
             writeBytes(dir.filePath(name), "1");
         }
         WaybillListSaver saver(WaybillListFile(path), [] { return QString(); });
@@ -228,6 +242,9 @@ private slots:
         QStringList expected = kept;
         expected.sort();
         QCOMPARE(left, expected);
+#else
+        QSKIP("makes a process that has ended with fork()");
+#endif
     }
 
     // Saves run in order on the worker and the newest text is what stays on disk.

@@ -10,53 +10,15 @@
 
 #include "net/gb18030_codec.h"
 #include "net/list_text.h"
+#include "results/durable_write.h"
+#include "results/temporary_files.h"
 #include "shell/list_file/waybill_input.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-
-#include <cstdio>
-#endif
 
 namespace tarnelo {
 namespace {
 
-// Temporary files of a save are named <file>.~<process id>.tmp, so that the next start
-// can tell them from anything else in the folder.
-constexpr QLatin1StringView kTemporaryMark(".~");
-constexpr QLatin1StringView kTemporarySuffix(".tmp");
-
-QString temporaryPathFor(const QString& path) {
-    return path + kTemporaryMark + QString::number(QCoreApplication::applicationPid()) +
-           kTemporarySuffix;
-}
-
-bool flushToDisk(QFile& file) {
-    if (!file.flush()) {
-        return false;
-    }
-#ifdef _WIN32
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
-    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-bool replaceFile(const QString& from, const QString& to) {
-#ifdef _WIN32
-    return MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-#endif
+std::filesystem::path filePath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
 }
 
 }  // namespace
@@ -65,10 +27,11 @@ QString chooseWaybillListFolder(const QString& programFolder, const QString& dat
     if (programFolder.isEmpty() || !QFileInfo(programFolder).isDir()) {
         return dataFolder;
     }
-    QFile probe(
-        QDir(programFolder)
-            .filePath(
-                QStringLiteral(".tarnelo-write-test-%1").arg(QCoreApplication::applicationPid())));
+    // Under one of our temporary names, so that a probe left by a killed start is cleaned
+    // up like any other leftover.
+    const std::filesystem::path probePath = unusedTemporaryPath(
+        filePath(QDir(programFolder).filePath(QString::fromUtf8(kWaybillListFileName))));
+    QFile probe(QString::fromStdU16String(probePath.u16string()));
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return dataFolder;
     }
@@ -113,29 +76,15 @@ WaybillListRead WaybillListFile::read() const {
 
 bool WaybillListFile::save(const QString& boxText, QString* error) const {
     const std::string bytes = encodeGb18030(toFileLineBreaks(boxText).toStdString());
-    const QFileInfo info(path_);
-    QDir().mkpath(info.absolutePath());
-
-    // Unbuffered, so that a short write (disk full, quota) shows in write()'s count.
-    const QString temporary = temporaryPathFor(path_);
-    QFile file(temporary);
-    const auto size = static_cast<qint64>(bytes.size());
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-              file.write(bytes.data(), size) == size && flushToDisk(file);
-    QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("写入不完整");
-    file.close();
-    if (ok && !replaceFile(temporary, path_)) {
-        ok = false;
-        reason = QStringLiteral("无法替换原文件");
+    FileWriteError failure;
+    if (writeFileAtomically(filePath(path_), bytes, &failure).empty()) {
+        return true;
     }
-    if (!ok) {
-        QFile::remove(temporary);  // the temporary file goes, the old file stays
-        if (error != nullptr) {
-            *error = reason;
-        }
+    if (error != nullptr) {
+        const std::string reason = writeFailureText(failure);
+        *error = reason.empty() ? QStringLiteral("写入不完整") : QString::fromStdString(reason);
     }
-    return ok;
+    return false;
 }
 
 QString WaybillListFile::backUp(QString* error) const {
@@ -160,20 +109,7 @@ QString WaybillListFile::backUp(QString* error) const {
 }
 
 void WaybillListFile::removeLeftoverTemporaries() const {
-    const QFileInfo info(path_);
-    const QString prefix = info.fileName() + kTemporaryMark;
-    const QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList({prefix + QStringLiteral("*") + kTemporarySuffix},
-                                               QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QString pid =
-            name.mid(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
-        bool isNumber = false;
-        pid.toLongLong(&isNumber);
-        if (isNumber) {
-            QFile::remove(folder.filePath(name));
-        }
-    }
+    tarnelo::removeLeftoverTemporaries(filePath(QFileInfo(path_).absolutePath()));
 }
 
 }  // namespace tarnelo

@@ -1,9 +1,9 @@
 #pragma once
 // The waybill-list file 快递单号.txt: the text of the input box, kept between runs.
 // On disk it is GB18030 (byte for byte GBK for every character GBK has) with "\r\n"
-// line breaks; UTF-8 and UTF-16 are accepted on reading (see decodeListText). Saving replaces the
-// file atomically (temporary file, flushed to disk, renamed over it), so a failed save leaves the
-// previous file as it was.
+// line breaks; UTF-8 and UTF-16 are accepted on reading (see
+// decodeListText). Saving replaces the file atomically as every file the program writes
+// (results/durable_write.h), so a failed save leaves the previous file as it was.
 
 #include <QString>
 
@@ -53,7 +53,8 @@ public:
     // when that exists. Returns the copy's path; empty (with `error`) when it failed.
     QString backUp(QString* error = nullptr) const;
 
-    // Removes temporary files that an interrupted save left beside the file.
+    // Removes temporary files that an interrupted save left in the file's folder; those of
+    // a save still running in another instance of the program stay.
     void removeLeftoverTemporaries() const;
 
 private:

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -285,7 +284,9 @@ void ListCommands::writeExport(
             bar->repaint();
         }
     };
-    const ExportOutcome outcome = write(QFile::encodeName(path).toStdString(), progress);
+    // From UTF-16, so that on Windows every character of the name reaches the system (the
+    // ANSI code page would turn the ones it lacks into '?').
+    const ExportOutcome outcome = write(std::filesystem::path(path.toStdU16String()), progress);
 
     const QString message = fromUtf8(outcome.message);
     if (outcome.status == ExportStatus::Ok) {

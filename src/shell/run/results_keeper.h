@@ -2,10 +2,13 @@
 // Keeps the rows of the last run between starts of the program: reads the results file
 // once at start and writes it at the end of every run. Writing happens on a thread of its
 // own so that a long list never holds up the window; writes are done one after another in
-// the order asked, and the last one reaches the disk before the keeper goes away.
+// the order asked, and the last one reaches the disk before the keeper goes away. A failed
+// write (disk full, folder not writable) is told once, until a write succeeds again.
 
+#include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 
 #include "results/results_store.h"
 
@@ -14,11 +17,13 @@ namespace tarnelo {
 // The results file in the user's data folder.
 QString defaultResultsPath();
 
-class ResultsKeeper {
+class ResultsKeeper : public QObject {
+    Q_OBJECT
+
 public:
     // An empty path keeps nothing: load finds no file and save writes none.
-    explicit ResultsKeeper(QString path);
-    ~ResultsKeeper();
+    explicit ResultsKeeper(QString path, QObject* parent = nullptr);
+    ~ResultsKeeper() override;
     ResultsKeeper(const ResultsKeeper&) = delete;
     ResultsKeeper& operator=(const ResultsKeeper&) = delete;
 
@@ -31,8 +36,15 @@ public:
     // Waits for the writes asked for so far.
     void finish();
 
+signals:
+    // A line for the status label: the results could not be written, and why.
+    void saveFailed(const QString& text);
+
 private:
+    void write(const SavedResults& results);  // on the writer thread
+
     QString path_;
+    std::atomic<bool> failureTold_{false};
     QThreadPool writer_;
 };
 

@@ -81,7 +81,8 @@ public slots:
     void pickBackgroundColour();
     // 按钮_自定义背景: the file chosen becomes the background picture (mode 0, colour
     // taken from it, the skin's own accent). Cancelling changes nothing; a file that is
-    // no picture leaves the background as it was and is reported by pictureRefused.
+    // no picture, not a regular file (a FIFO, a device) or over 50 MB leaves the
+    // background as it was and is reported by pictureRefused.
     void chooseCustomBackground();
     // 按钮_恢复原背景: the built-in picture with its own colour and the skin's own accent.
     void restoreBackground();

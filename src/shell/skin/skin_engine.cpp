@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -25,7 +26,16 @@ namespace tarnelo {
 
 namespace {
 
+// Larger picture files are refused: the picture is decoded whole on the window thread.
+constexpr qint64 kMaxPictureFileBytes = 50 * 1024 * 1024;
+
 QImage readPicture(const QString& file) {
+    // Only a regular file (or a link to one): opening a FIFO would wait for a writer, a
+    // device could give bytes without end, and either would hang the window.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > kMaxPictureFileBytes) {
+        return {};
+    }
     QImageReader reader(file);
     reader.setAutoTransform(true);
     return reader.read();

@@ -36,7 +36,7 @@ inline constexpr int kDefaultBackdropOpacity = 160;
 inline constexpr int kBackgroundColourSamples = 2000;
 
 struct SkinBackgroundChange {
-    QString pictureFile;             // a picture file, or empty
+    QString pictureFile;             // a picture file (regular, at most 50 MB), or empty
     QByteArray pictureBytes;         // an encoded picture (JPEG, PNG, ...), or empty
     std::optional<QColor> colour;    // the background colour
     std::optional<QColor> accent;    // 0xDDCA22 when not given

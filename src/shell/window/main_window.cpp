@@ -150,6 +150,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                                                 QStringLiteral("信息："));
             });
     resultsKeeper_ = std::make_unique<ResultsKeeper>(services_.resultsPath);
+    connect(resultsKeeper_.get(), &ResultsKeeper::saveFailed, ui_.statusLabel, &QLabel::setText);
     connectControls();
     queryHost_ = std::make_unique<WindowQueryHost>(*this);
     automation_ = std::make_unique<WindowAutomation>(*this, services_.config, *services_.messages,
