@@ -664,6 +664,34 @@ TEST_F(CliTest, ControlCharactersFromTheServiceAreReplaced) {
     }
 }
 
+// A service that compresses every answer unasked (a server with gzip forced) gives the same
+// rows as a plain one, and the requests it receives are the same too.
+TEST_F(CliTest, AnswersCompressedUnaskedGiveTheSameRows) {
+    std::vector<std::string> outputs;
+    std::vector<std::vector<json>> logs;
+    for (const bool gzip : {false, true}) {
+        auto sim = startSim(gzip ? std::vector<std::string>{"--gzip"} : std::vector<std::string>{});
+        const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        outputs.push_back(run.out);
+        logs.push_back(requestLog());
+        for (json& request : logs.back()) {
+            request.erase("port");
+            for (json& pair : request["headers"]) {
+                if (pair[0] == "Host" || pair[0] == "Referer") {
+                    pair[1] = "<address>";
+                }
+            }
+        }
+        // The carrier list loads beside the first requests: its place in the log varies.
+        std::sort(logs.back().begin(), logs.back().end(),
+                  [](const json& a, const json& b) { return a.dump() < b.dump(); });
+    }
+    EXPECT_EQ(jsonLines(outputs[1]), jsonLines(outputs[0]));
+    EXPECT_EQ(jsonLines(outputs[1]).size(), 5u);
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
 // JSON escapes what could steer a terminal or reorder the text a reader sees: C0, DEL, C1 and
 // the bidirectional controls come out as \uXXXX, and parse back to the same text.
 TEST_F(CliTest, JsonEscapesControlAndBidirectionalCharacters) {
