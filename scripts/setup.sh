@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config dpkg-dev
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
     qt6-l10n-tools qt6-translations-l10n
-    libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev
+    libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev ccache
     xvfb xauth x11-utils xdotool imagemagick trayer openbox fonts-wqy-microhei
     python3-xlrd libreoffice-core-nogui libreoffice-calc-nogui

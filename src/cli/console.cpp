@@ -1,5 +1,7 @@
 #include "cli/console.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 // windows.h first: shellapi.h relies on the types it declares.
 #include <windows.h>
@@ -14,6 +16,19 @@
 #endif
 
 namespace tarnelo::cli {
+namespace {
+
+// fwrite and fflush; the error number of the first failure (EPIPE: the reader went away).
+int writeBytes(std::FILE* stream, std::string_view bytes) {
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    if (std::fflush(stream) == 0 && written) {
+        return 0;
+    }
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 namespace {
@@ -105,7 +120,7 @@ bool terminalErasesLines(std::FILE*) {
     return false;
 }
 
-void writeText(std::FILE* stream, std::string_view utf8) {
+int writeText(std::FILE* stream, std::string_view utf8) {
     if (HANDLE console = consoleHandle(stream)) {
         std::fflush(stream);
         const std::wstring wide = wideFromUtf8(utf8);
@@ -114,15 +129,14 @@ void writeText(std::FILE* stream, std::string_view utf8) {
         while (left > 0) {
             DWORD written = 0;
             if (!WriteConsoleW(console, data, left, &written, nullptr) || written == 0) {
-                break;
+                return EIO;
             }
             data += written;
             left -= written;
         }
-        return;
+        return 0;
     }
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    std::fflush(stream);
+    return writeBytes(stream, utf8);
 }
 
 #else
@@ -141,9 +155,8 @@ bool terminalErasesLines(std::FILE*) {
     return true;
 }
 
-void writeText(std::FILE* stream, std::string_view utf8) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stream);
-    std::fflush(stream);
+int writeText(std::FILE* stream, std::string_view utf8) {
+    return writeBytes(stream, utf8);
 }
 
 #endif

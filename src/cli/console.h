@@ -25,8 +25,9 @@ bool terminalErasesLines(std::FILE* stream);
 
 // Writes UTF-8 text and flushes. On a Windows console the text goes out as UTF-16 in one
 // call: the console decodes each write on its own, so a character split between two
-// writes would show as U+FFFD.
-void writeText(std::FILE* stream, std::string_view utf8);
+// writes would show as U+FFFD. Returns 0, or the error number of a failed write (EPIPE
+// when the reader of a pipe went away).
+int writeText(std::FILE* stream, std::string_view utf8);
 
 std::filesystem::path pathFromUtf8(const std::string& text);
 

@@ -39,6 +39,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;  // as a shell reports a program ended by Ctrl+C
+// The reader of standard output went away: what a shell reports for a program ended by
+// SIGPIPE, as POSIX tools end in `... | head -1`.
+constexpr int kExitOutputClosed = 141;
 
 int usageError(const std::string& reason) {
     std::fprintf(stderr, "tarnelo-cli: %s\n%s", reason.c_str(), kUsage);
@@ -165,6 +168,8 @@ public:
         return rows;
     }
     bool stopped() const { return stopped_; }
+    // The error number of the first failed write to standard output; 0 when none failed.
+    int outputFailure() const { return outputFailure_; }
 
 private:
     // The table comes out whole at the end (of the rows there are); the summary goes to
@@ -191,12 +196,19 @@ private:
         writeText(stderr, summary + "\n");  // whole, so a console shows it right
     }
 
+    // A failed write stops the run at once: nobody reads what further requests would give.
     void write(const std::string& text) {
-        const auto put = [&] { writeText(stdout, text); };
+        if (outputFailure_ != 0) {
+            return;
+        }
+        const auto put = [&] { outputFailure_ = writeText(stdout, text); };
         if (progress_ != nullptr) {
             progress_->withLineCleared(put);
         } else {
             put();
+        }
+        if (outputFailure_ != 0) {
+            requestStop();
         }
     }
 
@@ -209,6 +221,7 @@ private:
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
+    int outputFailure_ = 0;
 };
 
 int run(const std::vector<std::string>& arguments) {
@@ -330,8 +343,13 @@ int run(const std::vector<std::string>& arguments) {
     if (status != kExitOk) {
         return status;
     }
-    if (std::ferror(stdout)) {
-        std::fputs("tarnelo-cli: cannot write standard output\n", stderr);
+    if (sink.outputFailure() == EPIPE) {
+        return kExitOutputClosed;  // quietly: the reader has all it wanted
+    }
+    if (sink.outputFailure() != 0 || std::ferror(stdout)) {
+        const int failure = sink.outputFailure() != 0 ? sink.outputFailure() : EIO;
+        std::fprintf(stderr, "tarnelo-cli: cannot write standard output: %s\n",
+                     std::strerror(failure));
         return kExitIoError;
     }
     return sink.stopped() ? kExitStopped : kExitOk;
@@ -342,5 +360,7 @@ int run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     tarnelo::cli::prepareConsole();
-    return tarnelo::cli::run(tarnelo::cli::utf8Arguments(argc, argv));
+    const int status = tarnelo::cli::run(tarnelo::cli::utf8Arguments(argc, argv));
+    tarnelo::cli::runWoundDown();  // rows, exports and state are written
+    return status;
 }

@@ -24,6 +24,41 @@ std::string joinEscaped(const std::array<std::string, kColumnCount>& cells) {
     return line;
 }
 
+// The dump leaves C1 controls (U+0080..U+009F), DEL and the bidirectional controls
+// (U+202A..U+202E, U+2066..U+2069) as they are: they go out as \uXXXX, so no text from
+// the service can steer a terminal or reorder what a reader sees. The dump is valid UTF-8
+// whose structure is ASCII, so these byte sequences can only be characters inside strings.
+std::string escapeInvisibleControls(const std::string& dumped) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(dumped.size());
+    const auto escape = [&out](unsigned code) {
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out += kHex[(code >> shift) & 0xF];
+        }
+    };
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(dumped[i]);
+        const auto next = [&](std::size_t k) {
+            return i + k < dumped.size() ? static_cast<unsigned char>(dumped[i + k]) : 0u;
+        };
+        if (byte == 0x7F) {
+            escape(0x7F);
+        } else if (byte == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) {
+            escape(next(1));
+            i += 1;
+        } else if (byte == 0xE2 && ((next(1) == 0x80 && next(2) >= 0xAA && next(2) <= 0xAE) ||
+                                    (next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9))) {
+            escape(0x2000u | ((next(1) & 0x3Fu) << 6) | (next(2) & 0x3Fu));
+            i += 2;
+        } else {
+            out += dumped[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> colourText(std::optional<Rgb> colour) {
@@ -59,7 +94,8 @@ std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
     if (changed) {
         object["changed"] = *changed;
     }
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return escapeInvisibleControls(
+        object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::string escapeCell(std::string_view cell) {

@@ -15,8 +15,9 @@ std::optional<std::string> colourText(std::optional<Rgb> colour);
 
 // One JSON object on one line, without the line break: the cells, colours, carrier code,
 // history, reminders and "error" (the network-error reason, or null). Bytes that are not
-// UTF-8 (a number typed in another encoding) come out as U+FFFD. With `changed` given the
-// object ends with "changed": true/false.
+// UTF-8 (a number typed in another encoding) come out as U+FFFD; control characters (C0,
+// DEL, C1) and bidirectional controls as \uXXXX. With `changed` given the object ends with
+// "changed": true/false.
 std::string jsonLine(const ResultRow& row, std::optional<bool> changed = std::nullopt);
 
 // Backslash, tab, line feed and carriage return as \\, \t, \n, \r; any other control

@@ -23,8 +23,8 @@ namespace {
 class RunCarriers {
 public:
     RunCarriers(CarrierListCache& cache, const ServiceConfig& config,
-                const HttpTransport& transport)
-        : cache_(cache) {
+                const HttpTransport& transport, const std::atomic<bool>& cancel)
+        : cache_(cache), cancel_(cancel) {
         if (std::optional<CarrierTable> kept = cache.table()) {
             table_.emplace(std::move(kept));
         } else {
@@ -36,13 +36,14 @@ public:
         }
     }
 
-    // Waits for the load on first use; tells the sink once when it failed.
+    // Waits for the load on first use; tells the sink once when it failed (a load given up
+    // because the run was stopped is no failure of the list).
     const CarrierTable& table(BatchSink& sink) {
         if (!table_) {
             table_ = load_.get();
             if (*table_) {
                 cache_.store(**table_);
-            } else {
+            } else if (!cancel_.load()) {
                 sink.carrierListFailed();
             }
         }
@@ -51,6 +52,7 @@ public:
 
 private:
     CarrierListCache& cache_;
+    const std::atomic<bool>& cancel_;
     // Outer: whether the outcome is known; inner: whether a list came.
     std::optional<std::optional<CarrierTable>> table_;
     std::future<std::optional<CarrierTable>> load_;
@@ -185,7 +187,7 @@ void BatchRun::runOneAtATime(const std::vector<std::string>& numbers, BatchSink&
                              const std::atomic<bool>& cancel) {
     const int count = static_cast<int>(numbers.size());
     const HttpTransport transport = cancellableTransport(transport_, cancel);
-    RunCarriers carriers(carriers_, config_, transport);
+    RunCarriers carriers(carriers_, config_, transport, cancel);
     RegexObject regex;
     for (int index = 0; index < count; ++index) {
         const std::string& number = numbers[static_cast<std::size_t>(index)];
@@ -211,7 +213,7 @@ void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink&
                              const std::atomic<bool>& cancel) {
     const int count = static_cast<int>(numbers.size());
     const HttpTransport transport = cancellableTransport(transport_, cancel);
-    RunCarriers carriers(carriers_, config_, transport);
+    RunCarriers carriers(carriers_, config_, transport, cancel);
 
     // Answers that came before their turn wait here; workers stay at most this many numbers
     // ahead of the row in turn, so one slow number cannot make the run hold the whole list.

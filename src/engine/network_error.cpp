@@ -16,6 +16,12 @@ std::string networkErrorReason(const HttpResponse& response) {
             return "应答过大";
         case HttpErrorKind::Cancelled:
             return "查询已取消";
+        case HttpErrorKind::TooManyRedirects:
+            return "重定向次数过多";
+        case HttpErrorKind::RedirectRefused:
+            return "重定向到其他协议";
+        case HttpErrorKind::HeaderTooLarge:
+            return "应答头过长";
         case HttpErrorKind::Other:
             break;
     }

@@ -163,6 +163,7 @@ struct HeaderListDeleter {
 struct Exchange {
     std::size_t maxBodyBytes = 0;
     bool bodyTooLarge = false;
+    bool headerTooLarge = false;
     std::string body;          // of the response being received
     std::string currentBlock;  // header lines of the response being received
     std::string finalHeaders;  // the last complete header block (1xx interim answers aside)
@@ -223,7 +224,8 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
         exchange.body.clear();
     }
     if (exchange.currentBlock.size() + line.size() > kMaxHeaderBytes) {
-        return 0;
+        exchange.headerTooLarge = true;
+        return 0;  // aborts the transfer
     }
     exchange.currentBlock.append(line);
     if (isBlankLine(line)) {
@@ -288,9 +290,21 @@ std::string composeHeaderBlock(const HttpRequest& request) {
     return block;
 }
 
+bool hasHeader(std::string_view block, std::string_view nameWithColon) {
+    for (std::size_t at = findText(block, nameWithColon, 0, true); at != std::string_view::npos;
+         at = findText(block, nameWithColon, at + 1, true)) {
+        if (at == 0 || (at >= 2 && block.substr(at - 2, 2) == "\r\n")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // libcurl adds only what HTTP/1.1 needs: Host and the body's length. A name without a
 // value removes a header libcurl would add of its own: "Expect:" before large bodies,
-// "Proxy-Connection:" towards a proxy.
+// "Proxy-Connection:" towards a proxy, and "Accept-Encoding:", which libcurl would send
+// because content decoding is on (compressed answers are decoded when a server sends them
+// unasked, but none is asked for).
 std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const std::string& block, bool viaProxy) {
     constexpr std::string_view kExpect = "expect:";
     curl_slist* list = nullptr;
@@ -315,6 +329,9 @@ std::unique_ptr<curl_slist, HeaderListDeleter> headerList(const std::string& blo
     }
     if (viaProxy) {
         list = curl_slist_append(list, "Proxy-Connection:");
+    }
+    if (!hasHeader(block, "Accept-Encoding:")) {
+        list = curl_slist_append(list, "Accept-Encoding:");
     }
     return std::unique_ptr<curl_slist, HeaderListDeleter>(list);
 }
@@ -347,7 +364,7 @@ long asMilliseconds(std::chrono::milliseconds duration) {
 
 // The error kind of a finished transfer.
 HttpErrorKind errorKindOf(CURLcode result, const Exchange& exchange, long status,
-                          const HttpRequest& request) {
+                          const HttpRequest& request, bool reachedHeaders) {
     switch (result) {
         case CURLE_OK:
             return status >= 400 ? HttpErrorKind::HttpStatus : HttpErrorKind::None;
@@ -360,7 +377,19 @@ HttpErrorKind errorKindOf(CURLcode result, const Exchange& exchange, long status
         case CURLE_ABORTED_BY_CALLBACK:
             return request.cancel != nullptr && request.cancel->load() ? HttpErrorKind::Cancelled
                                                                        : HttpErrorKind::Other;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return HttpErrorKind::TooManyRedirects;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            // Requests go out as http or https only, so this is a redirect to anything else.
+            return HttpErrorKind::RedirectRefused;
+        case CURLE_OUT_OF_MEMORY:
+            // libcurl refuses a single header line over its own limit (100 KB) this way.
+            return !reachedHeaders && !exchange.currentBlock.empty() ? HttpErrorKind::HeaderTooLarge
+                                                                     : HttpErrorKind::Other;
         default:
+            if (exchange.headerTooLarge) {
+                return HttpErrorKind::HeaderTooLarge;
+            }
             return exchange.bodyTooLarge ? HttpErrorKind::BodyTooLarge : HttpErrorKind::Other;
     }
 }
@@ -392,11 +421,8 @@ HttpResponse httpFetch(const HttpRequest& request) {
     const std::string address = std::string(https ? "https://" : "http://") + host + ":" +
                                 std::to_string(port) + escapeForWire(urlPath(request.url));
 
-    BorrowedHandle easy;
-    if (easy.get() == nullptr) {
-        return failedBeforeSending("libcurl could not make a handle");
-    }
-    CURL* curl = easy.get();
+    // Everything the handle is given a pointer to lives longer than the borrowed handle,
+    // which is reset (dropping those pointers) when it goes back to the pool.
     const std::string& body = request.postBytes.empty() ? request.postText : request.postBytes;
     const auto headers = headerList(composeHeaderBlock(request), !request.proxy.empty());
     const std::string agent = agentString(request.extraHeaders);
@@ -407,6 +433,13 @@ HttpResponse httpFetch(const HttpRequest& request) {
     Exchange exchange;
     exchange.maxBodyBytes = request.maxBodyBytes;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    BodySource upload{body, 0};
+
+    BorrowedHandle easy;
+    if (easy.get() == nullptr) {
+        return failedBeforeSending("libcurl could not make a handle");
+    }
+    CURL* curl = easy.get();
 
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -415,8 +448,13 @@ HttpResponse httpFetch(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    // The body exactly as received: no decompression.
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    // A body a server compressed unasked (gzip, deflate) is decoded; "" names every
+    // encoding libcurl knows. The Accept-Encoding header this would add is removed in the
+    // header list, so no compression is asked for.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    // A stopped request does not wait for a name lookup that hangs: its resolver thread is
+    // left to end on its own.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
     // An empty text means a direct connection, whatever the environment says.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -438,7 +476,6 @@ HttpResponse httpFetch(const HttpRequest& request) {
         easy.switchCookieEngineOn();
     }
 
-    BodySource upload{body, 0};
     if (request.method == HttpMethod::Post) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -481,7 +518,7 @@ HttpResponse httpFetch(const HttpRequest& request) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
     }
-    response.error = errorKindOf(result, exchange, status, request);
+    response.error = errorKindOf(result, exchange, status, request, reachedHeaders);
     if (response.error == HttpErrorKind::HttpStatus) {
         response.errorText = "HTTP " + std::to_string(status);
     } else if (response.error != HttpErrorKind::None) {

@@ -22,12 +22,15 @@ enum class HttpMethod { Get, Post, Head };
 // Why a request gave no usable answer.
 enum class HttpErrorKind {
     None,
-    CouldNotConnect,  // refused, unreachable, name not resolved
-    TimedOut,         // connect or overall time-out
-    HttpStatus,       // the server answered with a status >= 400
-    BodyTooLarge,     // the body passed the request's cap
-    Cancelled,        // the request's cancel flag was set
-    Other,            // anything else, e.g. the connection closed mid-answer
+    CouldNotConnect,   // refused, unreachable, name not resolved
+    TimedOut,          // connect or overall time-out
+    HttpStatus,        // the server answered with a status >= 400
+    BodyTooLarge,      // the body passed the request's cap
+    Cancelled,         // the request's cancel flag was set
+    TooManyRedirects,  // redirects went on past the limit (a loop, as a rule)
+    RedirectRefused,   // a redirect pointed to another scheme (HTTP to HTTPS or back)
+    HeaderTooLarge,    // a response header line or block passed the limit
+    Other,             // anything else, e.g. the connection closed mid-answer
 };
 
 struct HttpRequest {
@@ -51,7 +54,8 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    // The body exactly as received (an error page's too); empty when no request could be
+    // The body as received (an error page's too; decoded when the server compressed it
+    // with gzip or deflate although no compression was asked for); empty when no request could be
     // made, when a limit was hit, or when the transfer failed.
     std::string body;
     HttpErrorKind error = HttpErrorKind::None;

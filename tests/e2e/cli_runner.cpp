@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "support/exec_arguments.h"
 
@@ -89,6 +90,8 @@ namespace {
 struct SignalPlan {
     int signal = 0;  // 0: none
     std::string trigger;
+    bool closeOutput = false;  // close standard output's reading end instead of signalling
+    std::chrono::milliseconds delay{0};  // between the trigger and the signal
 };
 
 CliOutcome runChild(const std::vector<std::string>& arguments, const std::string& input,
@@ -158,8 +161,15 @@ CliOutcome runChild(const std::vector<std::string>& arguments, const std::string
                         .append(buffer, static_cast<std::size_t>(n));
                 }
                 if (plan.signal != 0 && outcome.out.find(plan.trigger) != std::string::npos) {
+                    std::this_thread::sleep_for(plan.delay);
                     ::kill(pid, plan.signal);
                     plan.signal = 0;
+                }
+                if (plan.closeOutput && outOpen &&
+                    outcome.out.find(plan.trigger) != std::string::npos) {
+                    ::close(out[0]);
+                    out[0] = -1;
+                    outOpen = false;
                 }
             }
         }
@@ -177,7 +187,9 @@ CliOutcome runChild(const std::vector<std::string>& arguments, const std::string
     if (inFd >= 0) {
         ::close(inFd);
     }
-    ::close(out[0]);
+    if (out[0] >= 0) {
+        ::close(out[0]);
+    }
     ::close(err[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -193,8 +205,15 @@ CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& 
 }
 
 CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std::string& input,
-                           int signal, const std::string& trigger) {
-    return runChild(arguments, input, {}, {signal, trigger});
+                           int signal, const std::string& trigger,
+                           const std::map<std::string, std::string>& environment,
+                           std::chrono::milliseconds delay) {
+    return runChild(arguments, input, environment, {signal, trigger, false, delay});
+}
+
+CliOutcome runCliClosingOutput(const std::vector<std::string>& arguments, const std::string& input,
+                               const std::string& trigger) {
+    return runChild(arguments, input, {}, {0, trigger, true});
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@ using tarnelo::testing::CliOutcome;
 using tarnelo::testing::runCli;
 #ifndef _WIN32
 using tarnelo::testing::runCliAndSignal;
+using tarnelo::testing::runCliClosingOutput;
 #endif
 using tarnelo::testing::SimProcess;
 using tarnelo::testing::utf8;
@@ -601,6 +603,73 @@ TEST_F(CliTest, StoppedRunKeepsThePreviousRowsOfNumbersNotReached) {
 }
 #endif
 
+#ifdef TARNELO_STALLING_RESOLVER
+// Ctrl+C while a name lookup hangs ends the run at once: the request gives up without
+// waiting for the lookup (which hangs for 20 s here), and the program ends as stopped.
+TEST_F(CliTest, SignalDuringAHangingNameLookupEndsTheRun) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> environment = {
+        {"LD_PRELOAD", TARNELO_STALLING_RESOLVER},
+        // The preloaded library comes before the sanitizer's runtime in a sanitized build.
+        {"ASAN_OPTIONS",
+         std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"}};
+    const std::string host = "service.stall.test:80";
+    for (const char* jobs : {"1", "3"}) {
+        const auto started = std::chrono::steady_clock::now();
+        // The TSV header comes before the first request: the signal comes half a second
+        // after it, while the lookups hang.
+        const CliOutcome run = runCliAndSignal(
+            {"--format", "tsv", "--main-host", host, "--wechat-host", host, "--mobile-host", host,
+             "--jobs", jobs},
+            "A1\nA2\nA3\n", SIGINT, "\n", environment, std::chrono::milliseconds(500));
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(run.exitCode, 130) << "jobs " << jobs << ": " << run.err;
+        EXPECT_EQ(lines(run.err).back(), "已停止：完成 0 / 3 个快递单号") << "jobs " << jobs;
+        EXPECT_EQ(run.err.find("快递公司列表加载失败"), std::string::npos)
+            << "a stopped load is no failure of the list: " << run.err;
+        EXPECT_LT(waited, std::chrono::seconds(10))
+            << "jobs " << jobs << ": the lookup was waited out";
+        std::printf("[ figure ] jobs %s: ended %lld ms after the start (signal at 500 ms)\n", jobs,
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+    }
+}
+#endif
+
+// A reader that goes away (`| head -1`) ends the run at once: at most the requests in flight
+// go out after that, the rows so far are kept in the state file, and the program ends
+// quietly with 141, as a POSIX tool killed by SIGPIPE would.
+TEST_F(CliTest, ClosedOutputStopsTheRunAtOnce) {
+    std::string input;
+    constexpr int kNumbers = 300;
+    for (int i = 1; i <= kNumbers; ++i) {
+        input += "YT" + std::to_string(9000000 + i) + "\n";
+    }
+    const fs::path state = dir_ / "state.json";
+    for (const char* jobs : {"1", "4"}) {
+        const std::string shown = std::string("jobs ") + jobs;
+        auto sim = startSim({"--latency-ms", "20"});  // a fresh request log
+        const CliOutcome run = runCliClosingOutput(
+            with(hosts(*sim), {"--format", "json", "--state", utf8(state), "--jobs", jobs}), input,
+            "\n");
+        EXPECT_EQ(run.exitCode, 141) << shown << ": " << run.err;
+        EXPECT_EQ(run.err.find("cannot write"), std::string::npos) << shown << ": " << run.err;
+        long asked = 0;
+        for (const json& request : requestLog()) {
+            asked += request["path"].get<std::string>().starts_with("/autonumber/") ? 1 : 0;
+        }
+        // Rows written before the pipe closed, the row that found it closed, and those in
+        // flight (a few numbers ahead with several jobs).
+        EXPECT_LE(asked, 20) << shown << ": numbers asked about after the output closed";
+        std::printf("[ figure ] %s: %ld of %d numbers asked about, %zu rows kept\n", shown.c_str(),
+                    asked, kNumbers, json::parse(std::ifstream(state))["rows"].size());
+        std::ifstream kept(state);
+        const json rows = json::parse(kept)["rows"];
+        EXPECT_GE(rows.size(), 1u) << shown;
+        EXPECT_EQ(rows[0]["cells"][1], "YT9000001") << shown;
+    }
+}
+
 // Every request refused: each row is a network error and the summary counts them all.
 TEST_F(CliTest, UnreachableServiceGivesNetworkErrorRows) {
     const std::string nowhere = "127.0.0.1:1";
@@ -630,6 +699,59 @@ TEST_F(CliTest, ControlCharactersFromTheServiceAreReplaced) {
             << format << ": " << run.out;
         EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << format;
     }
+}
+
+// A service that compresses every answer unasked (a server with gzip forced) gives the same
+// rows as a plain one, and the requests it receives are the same too.
+TEST_F(CliTest, AnswersCompressedUnaskedGiveTheSameRows) {
+    std::vector<std::string> outputs;
+    std::vector<std::vector<json>> logs;
+    for (const bool gzip : {false, true}) {
+        auto sim = startSim(gzip ? std::vector<std::string>{"--gzip"} : std::vector<std::string>{});
+        const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        outputs.push_back(run.out);
+        logs.push_back(requestLog());
+        for (json& request : logs.back()) {
+            request.erase("port");
+            for (json& pair : request["headers"]) {
+                if (pair[0] == "Host" || pair[0] == "Referer") {
+                    pair[1] = "<address>";
+                }
+            }
+        }
+        // The carrier list loads beside the first requests: its place in the log varies.
+        std::sort(logs.back().begin(), logs.back().end(),
+                  [](const json& a, const json& b) { return a.dump() < b.dump(); });
+    }
+    EXPECT_EQ(jsonLines(outputs[1]), jsonLines(outputs[0]));
+    EXPECT_EQ(jsonLines(outputs[1]).size(), 5u);
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
+// JSON escapes what could steer a terminal or reorder the text a reader sees: C0, DEL, C1 and
+// the bidirectional controls come out as \uXXXX, and parse back to the same text.
+TEST_F(CliTest, JsonEscapesControlAndBidirectionalCharacters) {
+    const std::string record =
+        "\x1b[2J已\u0085揽\u009b收\u202a\u202e\u2066\u2069\u007f 普通\u200d\u2067文字";
+    const fs::path scenario = writeFile("bidi.json", R"({"demo": false, "numbers": {
+        "BIDI": {"pages": {"yuantong": {"events": [
+            ["2026-01-01", "01:00:00", "\u001b[2J已\u0085揽\u009b收\u202a\u202e\u2066\u2069\u007f 普通\u200d\u2067文字"]]}}}}})");
+    auto sim = startSim({}, scenario.string());
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), "BIDI\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* escaped : {"\\u001b[2J", "\\u0085", "\\u009b", "\\u202a", "\\u202e", "\\u2066",
+                                "\\u2067", "\\u2069", "\\u007f"}) {
+        EXPECT_NE(run.out.find(escaped), std::string::npos) << escaped << " in " << run.out;
+    }
+    for (const char* raw : {"\x1b", "\xC2\x85", "\xC2\x9B", "\xE2\x80\xAA", "\xE2\x80\xAE",
+                            "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA9", "\x7F"}) {
+        EXPECT_EQ(run.out.find(raw), std::string::npos) << "raw bytes of " << raw;
+    }
+    EXPECT_NE(run.out.find("普通\u200d"), std::string::npos) << "other characters stay as they are";
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["record"], record);
 }
 
 TEST_F(CliTest, ExportWritesWorkbookOrFailsWithStatusOne) {

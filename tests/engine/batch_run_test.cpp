@@ -318,6 +318,23 @@ TEST_F(BatchRunTest, StoppedRunKeepsFinishedRowsAndSaysHowFarItGot) {
     EXPECT_EQ(queryLog().size(), 3u);
 }
 
+// A carrier-list load given up because the run was stopped is no failure of the list: the
+// sink hears nothing of it, only that the run stopped.
+TEST_F(BatchRunTest, StopDuringTheCarrierListLoadIsNoListFailure) {
+    service_->answer("http://main:1/autonumber/auto?num=1", enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=1",
+                     enginePage("detail_five.html"));
+    service_->fail("http://mobile:3/all/", HttpErrorKind::Cancelled);
+    service_->onRequest([this](const HttpRequest& request) {
+        if (request.url.find("queryDetail") != std::string::npos) {
+            cancel_ = true;
+        }
+    });
+    run("1\n2");
+    EXPECT_EQ(sink_.events,
+              (std::vector<std::string>{"start 2", "number 1 1", "row 1", "stopped 1 of 2"}));
+}
+
 // A failed detection or a failed last detail request is a network-error row with the
 // reason; a failed earlier candidate does not matter; no detail request follows a failed
 // detection.

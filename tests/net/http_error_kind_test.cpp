@@ -30,6 +30,12 @@ const char* kindName(HttpErrorKind kind) {
             return "BodyTooLarge";
         case HttpErrorKind::Cancelled:
             return "Cancelled";
+        case HttpErrorKind::TooManyRedirects:
+            return "TooManyRedirects";
+        case HttpErrorKind::RedirectRefused:
+            return "RedirectRefused";
+        case HttpErrorKind::HeaderTooLarge:
+            return "HeaderTooLarge";
         case HttpErrorKind::Other:
             return "Other";
     }
@@ -60,8 +66,7 @@ TEST(HttpErrorKind, FaultsOfTheServiceAreToldApart) {
          HttpErrorKind::TimedOut, 0, false},
         {"body over the cap", base + "/queryDetail.php?com=yuantong&nu=FAULTHUGE",
          HttpErrorKind::BodyTooLarge, 200, false, 4096},
-        {"refused", "http://127.0.0.1:1/x",
-         HttpErrorKind::CouldNotConnect, 0, false},
+        {"refused", "http://127.0.0.1:1/x", HttpErrorKind::CouldNotConnect, 0, false},
     };
     for (const Case& c : cases) {
         HttpRequest request;

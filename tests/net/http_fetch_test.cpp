@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +46,23 @@ std::vector<std::string> headerLines(const std::string& raw) {
         lines.push_back(raw.substr(pos, end - pos));
         pos = end + 2;
     }
+}
+
+// `text` compressed by zlib with the given window bits (31 gzip, 15 zlib, -15 raw deflate).
+std::string compressed(const std::string& text, int windowBits) {
+    z_stream stream{};
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
 }
 
 // A GET of url with every other setting at its default.
@@ -321,6 +339,46 @@ TEST(HttpFetchResponse, HeadersAndCookiesOfTheAnswer) {
     }
 }
 
+// A server that compresses its answers unasked (nginx with gzip forced, say): the body
+// comes back decoded, and the request goes out byte for byte as one to a plain server, so
+// no compression is asked for.
+TEST(HttpFetchResponse, CompressedAnswersSentUnaskedAreDecoded) {
+    struct Case {
+        std::string name;
+        std::string encoding;
+        int windowBits;  // zlib: 31 gzip, 15 zlib-wrapped deflate, -15 raw deflate
+    };
+    const std::string page = "<li>2026-05-01 08:00:00 已揽收</li>" + std::string(5000, 'p');
+    LoopbackServer plain = answeringWith(httpAnswer("HTTP/1.1 200 OK", "", page));
+    const HttpResponse plainResponse = httpFetch(requestFor(plain.url("/page")));
+    ASSERT_EQ(plainResponse.body, page);
+    const std::vector<std::string> plainHeaders = headerLines(plain.requests().at(0));
+
+    for (const Case& c : std::vector<Case>{
+             {"gzip", "gzip", 31}, {"deflate", "deflate", 15}, {"raw deflate", "deflate", -15}}) {
+        const std::string packed = compressed(page, c.windowBits);
+        ASSERT_NE(packed, page);
+        LoopbackServer server = answeringWith(
+            httpAnswer("HTTP/1.1 200 OK", "Content-Encoding: " + c.encoding + "\r\n", packed));
+        const HttpResponse response = httpFetch(requestFor(server.url("/page")));
+        EXPECT_TRUE(response.ok()) << c.name << ": " << response.errorText;
+        EXPECT_EQ(response.body, page) << c.name;
+        ASSERT_EQ(server.requests().size(), 1u);
+        // The same lines as to the plain server, but for the port.
+        std::vector<std::string> headers = headerLines(server.requests()[0]);
+        for (std::string& line : headers) {
+            const std::string port = std::to_string(server.port());
+            if (const std::size_t at = line.find(port); at != std::string::npos) {
+                line.replace(at, port.size(), std::to_string(plain.port()));
+            }
+        }
+        EXPECT_EQ(headers, plainHeaders) << c.name;
+    }
+    for (const std::string& line : plainHeaders) {
+        EXPECT_THAT(line, Not(StartsWith("Accept-Encoding")));
+    }
+}
+
 TEST(HttpFetchResponse, ErrorPagesAndZeroBytesComeBackAsTheyAre) {
     const std::string page("not\0here", 8);
     LoopbackServer server = answeringWith(httpAnswer("HTTP/1.1 404 Not Found", "", page));
@@ -436,6 +494,42 @@ TEST(HttpFetchFailure, LimitsEmptyTheBody) {
         EXPECT_EQ(response.body, c.expectedBody) << c.name;
         ASSERT_TRUE(response.headers.has_value()) << c.name;
         EXPECT_THAT(*response.headers, StartsWith("HTTP/1.1 200 OK")) << c.name;
+    }
+}
+
+// A redirect loop, a redirect to another scheme and an over-long header each have a kind
+// of their own, so the row can say which.
+TEST(HttpFetchFailure, RedirectFaultsAndLongHeadersAreToldApart) {
+    struct Case {
+        std::string name;
+        std::string answer;
+        HttpErrorKind kind;
+    };
+    const std::string longLine = "X-Long: " + std::string(300 * 1024, 'x') + "\r\n";
+    std::string manyLines;
+    for (int i = 0; manyLines.size() < 300 * 1024; ++i) {
+        manyLines += "X-Line-" + std::to_string(i) + ": " + std::string(1000, 'y') + "\r\n";
+    }
+    const std::vector<Case> cases = {
+        {"redirect loop", httpAnswer("HTTP/1.1 302 Found", "Location: /start\r\n", ""),
+         HttpErrorKind::TooManyRedirects},
+        {"redirect to HTTPS",
+         httpAnswer("HTTP/1.1 302 Found", "Location: https://127.0.0.1/x\r\n", ""),
+         HttpErrorKind::RedirectRefused},
+        {"redirect to FTP", httpAnswer("HTTP/1.1 301 Moved", "Location: ftp://127.0.0.1/x\r\n", ""),
+         HttpErrorKind::RedirectRefused},
+        {"one over-long header line", httpAnswer("HTTP/1.1 200 OK", longLine, "body"),
+         HttpErrorKind::HeaderTooLarge},
+        {"an over-long header block", httpAnswer("HTTP/1.1 200 OK", manyLines, "body"),
+         HttpErrorKind::HeaderTooLarge},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server = answeringWith(c.answer);
+        HttpRequest request = requestFor(server.url("/start"));
+        request.requestTimeout = 5s;
+        const HttpResponse response = httpFetch(request);
+        EXPECT_EQ(response.error, c.kind) << c.name << ": " << response.errorText;
+        EXPECT_EQ(response.body, "") << c.name;
     }
 }
 

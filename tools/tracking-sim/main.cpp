@@ -101,6 +101,7 @@ int run(const Options& options) {
         ports.mobile = server.addListener(options.port == 0 ? 0 : options.port + 2);
     }
     service.setPorts(ports);
+    service.setGzipAnswers(options.gzip);
     server.start();
 
     std::printf("listening on 127.0.0.1:%d\n", ports.main);

@@ -20,13 +20,14 @@ bool parseNumber(const std::string& text, int low, int high, int& out) {
 
 const char* const kUsage =
     "usage: tracking-sim [--port P] [--scenario FILE] [--latency-ms N] [--log FILE]\n"
-    "                    [--split-ports]\n"
+    "                    [--split-ports] [--gzip]\n"
     "A local stand-in for the tracking service and the announcement feeds on 127.0.0.1.\n"
     "  --port P        listen on port P (default 18080; 0 picks a free port)\n"
     "  --scenario FILE answers from a JSON scenario file before the demo data\n"
     "  --latency-ms N  answer every request after N milliseconds\n"
     "  --log FILE      write one JSON line per request received\n"
-    "  --split-ports   main, wechat and mobile host on three ports (P, P+1, P+2)\n";
+    "  --split-ports   main, wechat and mobile host on three ports (P, P+1, P+2)\n"
+    "  --gzip          send every answer gzip-compressed, whatever the client asked for\n";
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;
@@ -51,6 +52,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& arguments, s
             options.help = true;
         } else if (name == "--split-ports") {
             options.splitPorts = true;
+        } else if (name == "--gzip") {
+            options.gzip = true;
         } else if (name == "--port") {
             const auto v = value();
             if (!v) {

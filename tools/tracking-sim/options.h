@@ -15,6 +15,7 @@ struct Options {
     int latencyMs = 0;
     std::string logFile;
     bool splitPorts = false;
+    bool gzip = false;  // every answer gzip-compressed, asked for or not
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "demo_data.h"
+#include "gzip_body.h"
 #include "pages.h"
 #include "query_string.h"
 
@@ -90,6 +91,15 @@ NumberSpec TrackingService::numberSpec(const std::string& number) const {
 }
 
 Reply TrackingService::handle(const Request& request, int port) const {
+    Reply reply = plainAnswer(request, port);
+    if (gzipAnswers_ && reply.kind == Reply::Kind::Answer) {
+        reply.body = gzipStored(reply.body);
+        reply.extraHeaders.emplace_back("Content-Encoding", "gzip");
+    }
+    return reply;
+}
+
+Reply TrackingService::plainAnswer(const Request& request, int port) const {
     if (log_ != nullptr) {
         log_->write(request, port);
     }

@@ -26,6 +26,8 @@ public:
     TrackingService(Scenario scenario, const StopSignal& stop, RequestLog* log, int latencyMs);
 
     void setPorts(const ServicePorts& ports) { ports_ = ports; }
+    // Every answer gzip-compressed with Content-Encoding, whatever the request asked for.
+    void setGzipAnswers(bool on) { gzipAnswers_ = on; }
     Reply handle(const Request& request, int port) const;
 
     // The answers for one waybill number: scenario entry, magic test number or demo.
@@ -34,6 +36,7 @@ public:
 private:
     enum class Host { Main, Wechat, Mobile };
 
+    Reply plainAnswer(const Request& request, int port) const;
     Reply detection(const std::string& number, const NumberSpec& spec) const;
     Reply detail(const std::string& code, const std::string& number, const NumberSpec& spec) const;
     Reply carrierList() const;
@@ -47,6 +50,7 @@ private:
     RequestLog* log_;
     int latencyMs_;
     ServicePorts ports_;
+    bool gzipAnswers_ = false;
     mutable AnswerCounter detailAnswers_;
 };
 

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "engine/setting_values.h"
 #include "shell/settings/appearance_settings.h"
 
 namespace tarnelo {
@@ -33,14 +34,11 @@ const QString kBackgroundPicture = QStringLiteral("look/backgroundPicture");
 const QString kWaybillColour = QStringLiteral("look/waybillTextColour");
 
 std::optional<bool> readBool(const QSettings& settings, const QString& key) {
-    const QString text = settings.value(key).toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1")) {
-        return true;
-    }
-    if (text == QLatin1String("false") || text == QLatin1String("0")) {
-        return false;
-    }
-    return std::nullopt;
+    return parseSettingSwitch(settings.value(key).toString().toStdString());
+}
+
+std::optional<int> readNumber(const QSettings& settings, const QString& key) {
+    return parseSettingNumber(settings.value(key).toString().toStdString());
 }
 
 std::optional<QColor> readColour(const QSettings& settings, const QString& key) {
@@ -53,9 +51,8 @@ std::optional<QColor> readColour(const QSettings& settings, const QString& key) 
 
 // A whole number of minutes of at least 1, as the interval box accepts it.
 bool isWholeMinutes(const QString& text) {
-    bool ok = false;
-    const int minutes = text.trimmed().toInt(&ok);
-    return ok && minutes >= 1;
+    const std::optional<int> minutes = parseSettingNumber(text.toStdString());
+    return minutes && *minutes >= 1;
 }
 
 void setTicked(QCheckBox* box, std::optional<bool> ticked) {
@@ -148,16 +145,14 @@ void KeptSettings::restoreControlsAndLook() {
     setTicked(controls_.autoQuery, readBool(*settings_, kAutoQuery));
     setTicked(controls_.reminder, readBool(*settings_, kReminder));
     setTicked(controls_.autoRunSkip, readBool(*settings_, kAutoRunSkip));
-    bool minutesRead = false;
-    const int minutes = settings_->value(kSkipMinutes).toString().trimmed().toInt(&minutesRead);
-    if (controls_.skipMinutes != nullptr && minutesRead) {
+    if (const std::optional<int> minutes = readNumber(*settings_, kSkipMinutes);
+        controls_.skipMinutes != nullptr && minutes) {
         // The box holds a value outside 0..1440 at its nearest end.
-        controls_.skipMinutes->setValue(minutes);
+        controls_.skipMinutes->setValue(*minutes);
     }
-    bool jobsRead = false;
-    const int jobs = settings_->value(kJobs).toString().trimmed().toInt(&jobsRead);
-    if (controls_.jobs != nullptr && jobsRead) {
-        controls_.jobs->setValue(jobs);  // held at the box's nearest end when out of range
+    if (const std::optional<int> jobs = readNumber(*settings_, kJobs);
+        controls_.jobs != nullptr && jobs) {
+        controls_.jobs->setValue(*jobs);  // held at the box's nearest end when out of range
     }
     // Edge auto-hide is set without a click: its start state is applied after this.
     if (const std::optional<bool> edgeHide = readBool(*settings_, kEdgeHide);
@@ -184,14 +179,12 @@ std::optional<QPoint> KeptSettings::keptWindowPosition() const {
     if (settings_ == nullptr) {
         return std::nullopt;
     }
-    bool xOk = false;
-    bool yOk = false;
-    const int x = settings_->value(kLeft).toString().trimmed().toInt(&xOk);
-    const int y = settings_->value(kTop).toString().trimmed().toInt(&yOk);
-    if (!xOk || !yOk) {
+    const std::optional<int> x = readNumber(*settings_, kLeft);
+    const std::optional<int> y = readNumber(*settings_, kTop);
+    if (!x || !y) {
         return std::nullopt;
     }
-    return QPoint(x, y);
+    return QPoint(*x, *y);
 }
 
 void KeptSettings::saveAll() {
