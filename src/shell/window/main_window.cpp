@@ -291,11 +291,17 @@ void MainWindow::loadWaybillListInBackground() {
         QMetaObject::invokeMethod(
             this,
             [this, text = std::move(text), message, statusBefore]() mutable {
-                ui_.statusLabel->setText(QStringLiteral("正在把快递单号列表放入编辑框…"));
-                waybillFiller_->fill(std::move(text), [this, message, statusBefore] {
+                const QString filling = QStringLiteral("正在把快递单号列表放入编辑框…");
+                ui_.statusLabel->setText(filling);
+                waybillFiller_->fill(std::move(text), [this, message, statusBefore, filling] {
                     waybillLoading_ = false;
                     ui_.waybillBox->setReadOnly(false);
-                    ui_.statusLabel->setText(message.isEmpty() ? statusBefore : message);
+                    // The line goes back to what it said, unless something newer came.
+                    if (!message.isEmpty()) {
+                        ui_.statusLabel->setText(message);
+                    } else if (ui_.statusLabel->text() == filling) {
+                        ui_.statusLabel->setText(statusBefore);
+                    }
                 });
             },
             Qt::QueuedConnection);
