@@ -1,6 +1,6 @@
 // Measures start-up with a long waybill list, offscreen, and prints the figures: how long
 // creating and starting the window blocks the window thread, how long until the whole list
-// is in the box, and the longest gap of a 10 ms heartbeat on the window thread meanwhile.
+// is in the box, and the gaps of a 10 ms heartbeat on the window thread meanwhile.
 //
 //   list_loading_measure [--lines N]     (default 2,900,000 lines, about 50 MB)
 
@@ -61,12 +61,19 @@ void measure(int lines) {
 
     QElapsedTimer sinceTick;
     double longestGap = 0;
+    double longestGapAtMs = 0;
+    int gapsOver100Ms = 0;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(10);
     QEventLoop loop;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        const double gap = static_cast<double>(sinceTick.nsecsElapsed()) / 1e6;
+        gapsOver100Ms += gap > 100 ? 1 : 0;
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestGapAtMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
+        }
         sinceTick.restart();
         if (!window.waybillListLoading() || sinceStart.elapsed() > 600000) {
             loop.quit();
@@ -82,7 +89,10 @@ void measure(int lines) {
     std::printf("window created and started: %.0f ms on the window thread\n", blockedMs);
     std::printf("whole list in the box after %.0f ms (%d lines there)\n", filledMs,
                 box != nullptr ? box->document()->blockCount() : -1);
-    std::printf("meanwhile: longest heartbeat gap %.1f ms (10 ms timer)\n", longestGap);
+    std::printf(
+        "meanwhile: longest heartbeat gap %.1f ms (10 ms timer), ending %.0f ms after the "
+        "start; %d gaps over 100 ms\n",
+        longestGap, longestGapAtMs, gapsOver100Ms);
 }
 
 }  // namespace
