@@ -3,7 +3,10 @@
 // like a waybill list. Short GBK text is often valid UTF-8 ("圆通" is D4 B2 CD A8, UTF-8
 // "Բͨ"), and UTF-8 text is sometimes valid GB18030 ("顺S" is E9 A1 BA 53, GB18030 "椤篠"
 // with the S eaten as a trail byte), so neither order alone is safe; the characters each
-// reading needs decide. Charset detectors (uchardet, ICU's) get short lists wrong.
+// reading needs decide. Charset detectors get short lists wrong: on the cases of
+// tests/net/list_text_test.cpp ICU 72's detector names UTF-8 for GBK "圆通" and ranks the
+// other GBK cases no higher than UTF-16 (confidence 10), and uchardet 0.0.7 names
+// WINDOWS-1252/1256 or UTF-8 for short GBK lists.
 
 #include <string_view>
 

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -467,6 +468,35 @@ private slots:
         QTest::keyClicks(box(), QStringLiteral("7"));
         QTRY_COMPARE(readBytes(listPath()), QByteArray("\xD4\xB2\xCD\xA8\r\n7"));
         QVERIFY(!QFile::exists(listPath() + QStringLiteral(".bak")));
+    }
+
+    // A long list is read on a worker and put into the box in slices after start-up: the
+    // status line says it is loading, the box is read-only, a query waits and nothing is
+    // saved until the whole list is there; loading leaves no undo step behind.
+    void longListLoadsAfterStartUpWithoutFreezing() {
+        window_.reset();
+        QString text;
+        for (int i = 0; i < 40000; ++i) {
+            text += QStringLiteral("YT%1\n").arg(7500000000000LL + i);
+        }
+        QString onDisk = text;
+        onDisk.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+        const QByteArray bytes = onDisk.toLatin1();
+        writeBytes(listPath(), bytes);
+        window_ = makeWindow([] { return false; });
+        QVERIFY(window_->waybillListLoading());
+        QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("快递单号列表")),
+                 qPrintable(label("标签_查询状态")->text()));
+        QVERIFY(box()->isReadOnly());
+        window_->startQuery();
+        QVERIFY(!window_->isQueryRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->waybillListLoading(), 60000);
+        QCOMPARE(window_->waybillText(), text);
+        QVERIFY(!box()->isReadOnly());
+        QVERIFY(!box()->document()->isUndoAvailable());
+        QTest::qWait(WaybillListSaver::kSaveDelayMs + 200);
+        window_->waybillListSaver().waitUntilIdle();
+        QCOMPARE(readBytes(listPath()), bytes);
     }
 
     // Every character typed reaches the file, a no-break space included.

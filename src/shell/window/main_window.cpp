@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,6 +56,9 @@ namespace tarnelo {
 namespace {
 
 constexpr int kReminderSlideMs = 2;
+// A list file larger than this is read on a worker and put into the box in slices after
+// start-up (a few thousand lines load at once in well under a frame).
+constexpr qint64 kWaybillListReadInBackgroundBytes = 256 * 1024;
 
 void showResults(QTreeView* list, QAbstractItemModel* model) {
     list->setModel(model);
@@ -175,6 +179,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    if (waybillReader_.joinable()) {
+        waybillReader_.join();  // it uses the saver; what it posted dies with the window
+    }
     // The last edits reach the disk before the box goes away.
     waybillSaver_->finish();
     // The worker thread is cancelled and joined before anything it reports to goes away.
@@ -208,7 +215,7 @@ void MainWindow::connectControls() {
             [this] { lists_->showChangedRows(); });
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingWaybillText_) {
+        if (!settingWaybillText_ && !waybillLoading_) {
             waybillSaver_->textEdited();
         }
     });
@@ -236,11 +243,18 @@ void MainWindow::startUp() {
     keptSettings_->restoreControlsAndLook();
     edgeAutoHide_->applyStartState();
 
+    const bool longList =
+        QFileInfo(waybillSaver_->file().path()).size() > kWaybillListReadInBackgroundBytes;
     QString fileMessage;
-    setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
+    if (!longList) {
+        setWaybillText(waybillSaver_->readAtStart(&fileMessage).text);
+    }
     showKeptResults();
     if (!fileMessage.isEmpty()) {
         ui_.statusLabel->setText(fileMessage);
+    }
+    if (longList) {
+        loadWaybillListInBackground();
     }
 
     reminder_->park();  // shown when a reminder comes
@@ -264,6 +278,35 @@ bool MainWindow::ownWindowOpen() const {
 
 bool MainWindow::isQueryRunning() const {
     return runner_->isRunning();
+}
+
+void MainWindow::loadWaybillListInBackground() {
+    waybillLoading_ = true;
+    ui_.waybillBox->setReadOnly(true);
+    const QString statusBefore = ui_.statusLabel->text();
+    ui_.statusLabel->setText(QStringLiteral("正在读取快递单号列表…"));
+    waybillFiller_ = new WaybillBoxFiller(*ui_.waybillBox, this);
+    waybillReader_ = std::thread([this, statusBefore] {
+        QString message;
+        QString text = waybillSaver_->readAtStart(&message).text;
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = std::move(text), message, statusBefore]() mutable {
+                const QString filling = QStringLiteral("正在把快递单号列表放入编辑框…");
+                ui_.statusLabel->setText(filling);
+                waybillFiller_->fill(std::move(text), [this, message, statusBefore, filling] {
+                    waybillLoading_ = false;
+                    ui_.waybillBox->setReadOnly(false);
+                    // The line goes back to what it said, unless something newer came.
+                    if (!message.isEmpty()) {
+                        ui_.statusLabel->setText(message);
+                    } else if (ui_.statusLabel->text() == filling) {
+                        ui_.statusLabel->setText(statusBefore);
+                    }
+                });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString MainWindow::waybillText() const {
@@ -320,6 +363,10 @@ void MainWindow::startAutomaticQuery() {
 
 void MainWindow::startQuery() {
     if (runner_->isRunning()) {
+        return;
+    }
+    if (waybillLoading_) {
+        ui_.statusLabel->setText(QStringLiteral("快递单号列表仍在读取，读完后再查询"));
         return;
     }
     const bool automatic = std::exchange(automaticRun_, false);
@@ -547,7 +594,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_.waybillBox &&
+    if (watched == ui_.waybillBox && !waybillLoading_ &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const QString text = waybillText();
         const QString next = event->type() == QEvent::FocusIn ? waybillTextOnFocusIn(text)

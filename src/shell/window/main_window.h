@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/queried_row.h"
@@ -19,6 +20,7 @@
 #include "engine/service_config.h"
 #include "results/run_rows.h"
 #include "shell/automation/window_automation.h"
+#include "shell/list_file/waybill_box_filler.h"
 #include "shell/list_file/waybill_list_saver.h"
 #include "shell/tray/tray_controller.h"
 #include "shell/window/edge_auto_hide.h"
@@ -113,6 +115,9 @@ public:
     // Sets the input box's text as the program (not the user) does: the file is not saved.
     void setWaybillText(const QString& text);
     QString waybillText() const;
+    // A long list file is read on a worker and put into the box in slices after start-up;
+    // meanwhile the box is read-only, nothing is saved and queries wait.
+    bool waybillListLoading() const { return waybillLoading_; }
 
 public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
@@ -155,6 +160,7 @@ private:
     void keepRunResults(bool stopped);
     void tellChanges(const std::vector<bool>& changed);
     bool quickFilterSelected() const;
+    void loadWaybillListInBackground();
 
     MainWindowServices services_;
     MainWindowUi ui_;
@@ -179,6 +185,9 @@ private:
     bool automaticRun_ = false;
     size_t runSkipped_ = 0;
     bool settingWaybillText_ = false;
+    bool waybillLoading_ = false;
+    std::thread waybillReader_;  // reads a long list file at start-up
+    WaybillBoxFiller* waybillFiller_ = nullptr;
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.
     int runNumberCount_ = 0;
