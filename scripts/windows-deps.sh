@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows programs link (PCRE2 and libcurl from Debian's
+# Builds the libraries the Windows programs link (PCRE2, zlib and libcurl from Debian's
 # own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
 # libraries, with a copy of the nlohmann-json headers, into a cache prefix outside
 # every build tree. A library whose stamp matches its version is reused. Progress
@@ -14,7 +14,11 @@ jobs=${TARNELO_JOBS:-2}
 
 # Pinned source versions, checked to download from the Debian 12 archive.
 pcre2_version=10.42-1
+zlib_version=1:1.2.13.dfsg-1
 curl_version=7.88.1-10+deb12u15
+# libcurl with zlib, so that bodies a server compresses unasked are decoded; a libcurl built
+# without it (older caches) is rebuilt.
+curl_stamp="$curl_version with zlib $zlib_version"
 
 mkdir -p "$cache/src" "$prefix"
 
@@ -61,14 +65,35 @@ if ! stamp_ok pcre2 "$pcre2_version"; then
     stamp pcre2 "$pcre2_version"
 fi
 
-if ! stamp_ok curl "$curl_version"; then
-    echo "windows-deps: libcurl $curl_version (HTTP only, Schannel; takes minutes)" >&2
+if ! stamp_ok zlib "$zlib_version"; then
+    echo "windows-deps: zlib $zlib_version" >&2
+    src=$(fetch_source zlib "$zlib_version")
+    # Only the static library: Debian's source has no win32/ folder, which zlib's DLL needs
+    # for its resource file. It goes in under the name FindZLIB tries first, with its two
+    # headers (zconf.h is made by the build).
+    build=$cache/build-zlib
+    rm -rf "$build"
+    cmake -S "$src" -B "$build" -G Ninja -Wno-dev --log-level=WARNING \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    nice cmake --build "$build" -j"$jobs" --target zlibstatic >/dev/null
+    mkdir -p "$prefix/lib" "$prefix/include"
+    cp "$build/libzlibstatic.a" "$prefix/lib/libz.a"
+    cp "$src/zlib.h" "$build/zconf.h" "$prefix/include/"
+    rm -rf "$build"
+    stamp zlib "$zlib_version"
+    rm -f "$prefix/.curl.stamp" # libcurl links this zlib: built again after it
+fi
+
+if ! stamp_ok curl "$curl_stamp"; then
+    echo "windows-deps: libcurl $curl_version (HTTP only, Schannel, zlib; takes minutes)" >&2
     src=$(fetch_source curl "$curl_version")
     cmake_build curl "$src" -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
-        -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF \
+        -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_ZLIB=ON -DCURL_BROTLI=OFF \
         -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DUSE_NGHTTP2=OFF -DCURL_USE_LIBSSH2=OFF \
-        -DCURL_USE_LIBPSL=OFF -DENABLE_UNICODE=ON -DCURL_STATICLIB=ON
-    stamp curl "$curl_version"
+        -DCURL_USE_LIBPSL=OFF -DENABLE_UNICODE=ON -DCURL_STATICLIB=ON \
+        -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+        -DZLIB_INCLUDE_DIR="$prefix/include"
+    stamp curl "$curl_stamp"
 fi
 
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)

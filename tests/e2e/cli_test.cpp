@@ -636,6 +636,7 @@ TEST_F(CliTest, SignalDuringAHangingNameLookupEndsTheRun) {
 }
 #endif
 
+#ifndef _WIN32
 // A reader that goes away (`| head -1`) ends the run at once: at most the requests in flight
 // go out after that, the rows so far are kept in the state file, and the program ends
 // quietly with 141, as a POSIX tool killed by SIGPIPE would.
@@ -669,6 +670,8 @@ TEST_F(CliTest, ClosedOutputStopsTheRunAtOnce) {
         EXPECT_EQ(rows[0]["cells"][1], "YT9000001") << shown;
     }
 }
+
+#endif
 
 // Every request refused: each row is a network error and the summary counts them all.
 TEST_F(CliTest, UnreachableServiceGivesNetworkErrorRows) {
