@@ -10,6 +10,7 @@ packages=(
     libcurl4-openssl-dev libpcre2-dev nlohmann-json3-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev ccache
     xvfb xauth x11-utils xdotool imagemagick trayer openbox fonts-wqy-microhei
+    at-spi2-core python3-gi gir1.2-atspi-2.0 dbus-daemon dbus-bin
     python3-xlrd libreoffice-core-nogui libreoffice-calc-nogui
     clang libclang-rt-14-dev
 )

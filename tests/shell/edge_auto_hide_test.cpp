@@ -3,9 +3,14 @@
 // window's layout.
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <algorithm>
+#include <vector>
 
 #include "shell/widgets/window_stays_on_top.h"
 #include "shell/window/edge_auto_hide.h"
@@ -19,16 +24,22 @@ constexpr int kWidth = 1233;
 constexpr int kHeight = 750;
 const QRect kScreen(0, 0, 1600, 900);
 const QPoint kAway(1590, 880);
+// A window tucked at the top keeps its bottom three rows in sight.
+constexpr int kTuckedTop = 3 - kHeight;
 
 // The main window's controls on a plain widget, with a pointer and screen the test sets.
 struct Fixture {
-    Fixture() {
+    // With `realScreens` the desktop's own screens are used, not `screen`.
+    explicit Fixture(bool realScreens = false) {
         ui.setupUi(&window);
         window.setGeometry(300, 100, kWidth, kHeight);
         EdgeDesktop desktop;
         desktop.pointer = [this] { return pointer; };
-        desktop.screen = [this] { return screen; };
+        if (!realScreens) {
+            desktop.screens = [this] { return std::vector<QRect>{screen}; };
+        }
         desktop.ownWindowOpen = [this] { return ownWindowOpen; };
+        desktop.ownWindowAt = [this](QPoint) { return overOwnWindow; };
         edge = std::make_unique<EdgeAutoHide>(window, ui, desktop);
     }
     QPoint place() const { return window.frameGeometry().topLeft(); }
@@ -38,6 +49,7 @@ struct Fixture {
     QPoint pointer{0, 0};
     QRect screen = kScreen;
     bool ownWindowOpen = false;
+    bool overOwnWindow = false;
     std::unique_ptr<EdgeAutoHide> edge;
 };
 
@@ -48,7 +60,7 @@ EdgeHideState armed() {
 }
 
 EdgeHideState tuckedAt(bool top, bool left, bool right, QPoint shownPlace) {
-    return EdgeHideState{TuckedEdges{top, left, right}, shownPlace, false};
+    return EdgeHideState{TuckedEdges{top, left, right}, shownPlace, kScreen, false};
 }
 
 }  // namespace
@@ -80,64 +92,64 @@ private slots:
             << armed() << QPoint(0, 0) << QPoint(kWidth, kHeight) << false << QPoint(0, 0) << false
             << true;
         QTest::newRow("armed and left: tucks above the screen")
-            << armed() << QPoint(100, 0) << kAway << false << QPoint(100, kParkedTop) << true
+            << armed() << QPoint(100, 0) << kAway << false << QPoint(100, kTuckedTop) << true
             << false;
         QTest::newRow("dragged above the screen tucks too")
-            << armed() << QPoint(100, -40) << kAway << false << QPoint(100, kParkedTop) << true
+            << armed() << QPoint(100, -40) << kAway << false << QPoint(100, kTuckedTop) << true
             << false;
         QTest::newRow("a dialog or menu of ours is open: stays")
             << armed() << QPoint(100, 0) << kAway << true << QPoint(100, 0) << false << true;
         QTest::newRow("free window stays")
             << armed() << QPoint(200, 20) << kAway << false << QPoint(200, 20) << false << true;
-        QTest::newRow("left edge leaves the rightmost column")
-            << armed() << QPoint(-30, 100) << kAway << false << QPoint(1 - kWidth, 100) << true
+        QTest::newRow("left edge leaves its rightmost three columns")
+            << armed() << QPoint(-30, 100) << kAway << false << QPoint(3 - kWidth, 100) << true
             << false;
-        QTest::newRow("right edge leaves the leftmost column")
-            << armed() << QPoint(400, 100) << QPoint(100, 880) << false << QPoint(1599, 100) << true
+        QTest::newRow("right edge leaves its leftmost three columns")
+            << armed() << QPoint(400, 100) << QPoint(100, 880) << false << QPoint(1597, 100) << true
             << false;
         // At the top and a side at once it tucks at the top where it is: moved sideways too,
         // a window manager that keeps a tenth of it in sight showed its far corner at the
         // other end of the screen.
         QTest::newRow("corner tucks at the top only")
-            << armed() << QPoint(-10, -5) << kAway << false << QPoint(-10, kParkedTop) << true
+            << armed() << QPoint(-10, -5) << kAway << false << QPoint(-10, kTuckedTop) << true
             << false;
         QTest::newRow("flush with the top and the right tucks at the top in place")
             << armed() << QPoint(1600 - kWidth, 0) << kAway << false
-            << QPoint(1600 - kWidth, kParkedTop) << true << false;
+            << QPoint(1600 - kWidth, kTuckedTop) << true << false;
         QTest::newRow("flush with the top and the left tucks at the top in place")
-            << armed() << QPoint(0, 0) << kAway << false << QPoint(0, kParkedTop) << true << false;
+            << armed() << QPoint(0, 0) << kAway << false << QPoint(0, kTuckedTop) << true << false;
 
         // Tucked: the place the window manager left it at does not matter.
         const EdgeHideState top = tuckedAt(true, false, false, QPoint(100, 0));
         QTest::newRow("top row over the window brings it back")
             << top << QPoint(100, -675) << QPoint(600, 0) << false << QPoint(100, 0) << false
             << false;
-        QTest::newRow("second row still counts") << top << QPoint(100, kParkedTop) << QPoint(600, 1)
+        QTest::newRow("second row still counts") << top << QPoint(100, kTuckedTop) << QPoint(600, 1)
                                                  << false << QPoint(100, 0) << false << false;
         QTest::newRow("third row does not") << top << QPoint(100, -675) << QPoint(600, 2) << false
-                                            << QPoint(100, kParkedTop) << true << false;
+                                            << QPoint(100, kTuckedTop) << true << false;
         QTest::newRow("top row beside the window does not")
             << top << QPoint(100, -675) << QPoint(100 + kWidth + 1, 0) << false
-            << QPoint(100, kParkedTop) << true << false;
+            << QPoint(100, kTuckedTop) << true << false;
         QTest::newRow("pointer where a kept-back window still shows does not")
-            << top << QPoint(100, -675) << QPoint(600, 50) << false << QPoint(100, kParkedTop)
+            << top << QPoint(100, -675) << QPoint(600, 50) << false << QPoint(100, kTuckedTop)
             << true << false;
         const EdgeHideState right = tuckedAt(false, false, true, QPoint(1600 - kWidth, 100));
         QTest::newRow("right strip column brings it back flush")
-            << right << QPoint(1599, 100) << QPoint(1599, 600) << false
+            << right << QPoint(1597, 100) << QPoint(1599, 600) << false
             << QPoint(1600 - kWidth, 100) << false << false;
         QTest::newRow("left of the right strip does not")
-            << right << QPoint(1599, 100) << QPoint(1597, 600) << false << QPoint(1599, 100) << true
+            << right << QPoint(1597, 100) << QPoint(1597, 600) << false << QPoint(1597, 100) << true
             << false;
         const EdgeHideState left = tuckedAt(false, true, false, QPoint(0, 100));
         QTest::newRow("left tucked window comes back at x = 0")
-            << left << QPoint(1 - kWidth, 100) << QPoint(0, 400) << false << QPoint(0, 100) << false
+            << left << QPoint(3 - kWidth, 100) << QPoint(0, 400) << false << QPoint(0, 100) << false
             << false;
         QTest::newRow("left tucked window stays for x = 2")
-            << left << QPoint(1 - kWidth, 100) << QPoint(2, 400) << false << QPoint(1 - kWidth, 100)
+            << left << QPoint(3 - kWidth, 100) << QPoint(2, 400) << false << QPoint(3 - kWidth, 100)
             << true << false;
         QTest::newRow("corner tucked window comes back at the top left")
-            << tuckedAt(true, true, false, QPoint(0, 0)) << QPoint(1 - kWidth, kParkedTop)
+            << tuckedAt(true, true, false, QPoint(0, 0)) << QPoint(3 - kWidth, kTuckedTop)
             << QPoint(0, 0) << false << QPoint(0, 0) << false << false;
     }
     void tick() {
@@ -148,11 +160,160 @@ private slots:
         QFETCH(QPoint, expected);
         QFETCH(bool, tucked);
         QFETCH(bool, armedAfter);
-        const EdgeHideTickResult result =
-            edgeHideTick(state, {QRect(place, QSize(kWidth, kHeight)), kScreen, pointer, blocked});
+        const EdgeHideTickResult result = edgeHideTick(
+            state, {QRect(place, QSize(kWidth, kHeight)), {kScreen}, pointer, blocked});
         QCOMPARE(result.place, expected);
         QCOMPARE(result.state.tucked.any(), tucked);
         QCOMPARE(result.state.armed, armedAfter);
+    }
+
+    // Two screens side by side and one above the other: the window tucks only at an outer
+    // edge of the desktop, relative to the screen it is on, and comes back there.
+    void tickOnTwoScreens_data() {
+        QTest::addColumn<QRect>("first");
+        QTest::addColumn<QRect>("second");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QPoint>("expected");
+        QTest::addColumn<QPoint>("reveal");  // the pointer that brings it back, if tucked
+
+        const QRect left(0, 0, 1600, 900);
+        const QRect right(1600, 0, 1600, 900);
+        QTest::newRow("side by side: left edge of the right screen is shared")
+            << left << right << QPoint(1600, 100) << QPoint(1600, 100) << QPoint();
+        QTest::newRow("side by side: right edge of the left screen is shared")
+            << left << right << QPoint(1600 - kWidth, 100) << QPoint(1600 - kWidth, 100)
+            << QPoint();
+        QTest::newRow("side by side: right edge of the right screen")
+            << left << right << QPoint(3200 - kWidth, 100) << QPoint(3197, 100)
+            << QPoint(3199, 400);
+        QTest::newRow("side by side: left edge of the left screen")
+            << left << right << QPoint(0, 100) << QPoint(3 - kWidth, 100) << QPoint(0, 400);
+        QTest::newRow("side by side: top of the right screen")
+            << left << right << QPoint(1800, 0) << QPoint(1800, kTuckedTop) << QPoint(2000, 0);
+
+        const QRect upper(0, 0, 1600, 900);
+        const QRect lower(0, 900, 1600, 900);
+        QTest::newRow("stacked: top of the lower screen is shared")
+            << upper << lower << QPoint(100, 900) << QPoint(100, 900) << QPoint();
+        QTest::newRow("stacked: top of the upper screen")
+            << upper << lower << QPoint(100, 0) << QPoint(100, kTuckedTop) << QPoint(600, 0);
+        QTest::newRow("stacked: left edge of the lower screen")
+            << upper << lower << QPoint(0, 1000) << QPoint(3 - kWidth, 1000) << QPoint(0, 1200);
+        QTest::newRow("stacked: right edge of the lower screen")
+            << upper << lower << QPoint(1600 - kWidth, 1000) << QPoint(1597, 1000)
+            << QPoint(1599, 1200);
+        // Part of the lower screen's top is open, but tucked there the window would still
+        // reach over the upper screen: it stays.
+        QTest::newRow("stacked, upper narrower: the window would reach the upper screen")
+            << QRect(0, 0, 800, 600) << lower << QPoint(300, 900) << QPoint(300, 900) << QPoint();
+    }
+    void tickOnTwoScreens() {
+        QFETCH(QRect, first);
+        QFETCH(QRect, second);
+        QFETCH(QPoint, place);
+        QFETCH(QPoint, expected);
+        QFETCH(QPoint, reveal);
+        const std::vector<QRect> screens = {first, second};
+        const QRect frame(place, QSize(kWidth, kHeight));
+        const QPoint away(first.left() + 5, second.bottom() - 5);
+        QVERIFY(!frame.contains(away));
+        const EdgeHideTickResult tucked = edgeHideTick(armed(), {frame, screens, away, false});
+        QCOMPARE(tucked.place, expected);
+        QCOMPARE(tucked.state.tucked.any(), !reveal.isNull());
+        if (reveal.isNull()) {
+            return;
+        }
+        // Still a strip on its own screen, nothing on the other.
+        const QRect parked(tucked.place, frame.size());
+        const QRect own = screenOfFrame(frame, screens);
+        const QRect strip = parked.intersected(own);
+        QCOMPARE(std::min(strip.width(), strip.height()), kTuckedStrip);
+        for (const QRect& screen : screens) {
+            QVERIFY(screen == own || !parked.intersects(screen));
+        }
+        const EdgeHideTickResult back =
+            edgeHideTick(tucked.state, {parked, screens, reveal, false});
+        QCOMPARE(back.place, place);
+        QVERIFY(!back.state.tucked.any());
+    }
+
+    // The pointer in our reminder or history tip has not left for elsewhere: the window
+    // stays, and waits for the pointer to come inside again before it tucks away.
+    void ownWindowsDoNotCountAsLeaving() {
+        Fixture f;
+        f.window.show();
+        f.edge->applyStartState();  // (300, 0)
+        f.ui.edgeHideTimer->stop();
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        f.pointer = QPoint(1450, 800);  // on the reminder, say
+        f.overOwnWindow = true;
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, 0));
+        f.overOwnWindow = false;  // the reminder slid away under the pointer
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, 0));
+        f.pointer = QPoint(700, 300);
+        f.edge->tick();
+        f.pointer = kAway;
+        QSignalSpy tucked(f.edge.get(), &EdgeAutoHide::tuckedAway);
+        f.edge->tick();
+        QCOMPARE(f.place(), QPoint(300, kTuckedTop));
+        f.edge->tick();  // stays tucked: told once
+        QCOMPARE(tucked.size(), 1);
+    }
+
+    // On the real screens of the desktop (two under the multi-screen configurations): at
+    // every edge of every screen the window tucks exactly when no other screen lies beyond
+    // that edge, keeps a strip on its own screen, and comes back where it was.
+    void realScreensTuckOnlyAtOuterEdges() {
+        std::vector<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            screens.push_back(screen->geometry());
+        }
+        if (qEnvironmentVariable("QT_QPA_PLATFORM").contains(QStringLiteral("offscreen-two-"))) {
+            QCOMPARE(screens.size(), size_t{2});
+        }
+        for (const QRect& screen : screens) {
+            for (int edge = 0; edge < 3; ++edge) {
+                Fixture f(true);
+                f.window.show();
+                f.edge->applyStartState();
+                f.ui.edgeHideTimer->stop();
+                const QSize size = f.window.frameGeometry().size();
+                const QPoint place =
+                    edge == 0   ? QPoint(screen.left() + 20, screen.top())
+                    : edge == 1 ? QPoint(screen.left(), screen.top() + 10)
+                                : QPoint(screen.right() + 1 - size.width(), screen.top() + 10);
+                f.window.move(place);
+                const QRect frame(place, size);
+                const QPoint beyond = edge == 0   ? QPoint(frame.center().x(), screen.top() - 1)
+                                      : edge == 1 ? QPoint(screen.left() - 1, frame.center().y())
+                                                  : QPoint(screen.right() + 1, frame.center().y());
+                const bool shared = std::any_of(screens.begin(), screens.end(),
+                                                [&](const QRect& s) { return s.contains(beyond); });
+                f.pointer = frame.center();
+                f.edge->tick();
+                f.pointer = QPoint(screen.right(), screen.bottom());
+                QVERIFY(!frame.contains(f.pointer));
+                f.edge->tick();
+                const QString where =
+                    QStringLiteral("screen %1, edge %2").arg(QDebug::toString(screen)).arg(edge);
+                QVERIFY2(f.edge->state().tucked.any() == !shared, qPrintable(where));
+                if (shared) {
+                    QCOMPARE(f.place(), place);
+                    continue;
+                }
+                const QRect strip = f.window.frameGeometry().intersected(screen);
+                QVERIFY2(std::min(strip.width(), strip.height()) == kTuckedStrip,
+                         qPrintable(where));
+                f.pointer = edge == 0   ? QPoint(frame.center().x(), screen.top())
+                            : edge == 1 ? QPoint(screen.left(), frame.center().y())
+                                        : QPoint(screen.right(), frame.center().y());
+                f.edge->tick();
+                QCOMPARE(f.place(), place);
+            }
+        }
     }
 
     // Start-up with the box ticked: on top, at the top edge, left where it was, 时钟4 at 100 ms.
@@ -182,7 +343,7 @@ private slots:
     void boxClickSwitches() {
         Fixture f;
         f.edge->applyStartState();
-        f.window.move(1 - kWidth, kParkedTop);
+        f.window.move(3 - kWidth, kTuckedTop);
 
         f.ui.edgeHideBox->click();  // now unticked
         QCOMPARE(f.place(), QPoint(kFreeLeft, kFreeTop));
@@ -208,7 +369,7 @@ private slots:
         f.pointer = QPoint(700, 300);
         f.edge->tick();
         f.pointer = kAway;
-        QTRY_COMPARE(f.place(), QPoint(300, kParkedTop));  // 时钟4 runs the tick
+        QTRY_COMPARE(f.place(), QPoint(300, kTuckedTop));  // 时钟4 runs the tick
         QVERIFY(staysOnTop(f.window));
         f.ui.edgeHideTimer->stop();
 
@@ -240,7 +401,7 @@ private slots:
         QCOMPARE(f.place(), QPoint(300, 0));
         f.ownWindowOpen = false;
         f.edge->tick();
-        QCOMPARE(f.place(), QPoint(300, kParkedTop));
+        QCOMPARE(f.place(), QPoint(300, kTuckedTop));
 
         f.window.move(200, 0);  // as the tray menu does
         f.edge->windowBroughtBack();

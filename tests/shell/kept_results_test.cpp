@@ -99,14 +99,21 @@ private slots:
 
     // Against an earlier list where DELIVER1 showed an older event: only that row is new,
     // bold with the marker on screen but not in its cells, and the digest goes to the
-    // reminder window when there is no tray, to a balloon when there is.
+    // reminder window when there is no tray, to a balloon when there is; but while the
+    // reminder is up (DELIVER1 is out for delivery), it joins the reminder rather than
+    // cover it with a balloon in the same corner.
     void newEventsAreMarkedAndToldOnce_data() {
         QTest::addColumn<bool>("withTray");
-        QTest::newRow("reminder window") << false;
-        QTest::newRow("tray balloon") << true;
+        QTest::addColumn<bool>("reminderOn");
+        QTest::addColumn<bool>("toBalloon");
+        QTest::newRow("reminder window") << false << true << false;
+        QTest::newRow("tray, reminder up") << true << true << false;
+        QTest::newRow("tray balloon") << true << false << true;
     }
     void newEventsAreMarkedAndToldOnce() {
         QFETCH(bool, withTray);
+        QFETCH(bool, reminderOn);
+        QFETCH(bool, toBalloon);
         auto window = makeWindow();
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
         window.reset();
@@ -114,6 +121,7 @@ private slots:
 
         int balloons = 0;
         window = makeWindow(withTray ? &balloons : nullptr);
+        window->ui().reminderSwitch->setChecked(reminderOn);
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
         const ResultsModel* rows = window->fullResults();
         QVERIFY(!rows->isChanged(0));
@@ -124,8 +132,8 @@ private slots:
         QVERIFY(seq.data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!rows->index(0, kColumnSeq).data(Qt::FontRole).isValid());
         const bool inReminders = window->reminderWindow()->reminderText().contains(kDigest);
-        QCOMPARE(inReminders, !withTray);
-        QCOMPARE(balloons, withTray ? 1 : 0);
+        QCOMPARE(inReminders, !toBalloon);
+        QCOMPARE(balloons, toBalloon ? 1 : 0);
 
         // The sixth quick filter shows just the new row, and keeps doing so after a run.
         window->findChild<QRadioButton*>(QStringLiteral("单选框_显示新进展"))->click();

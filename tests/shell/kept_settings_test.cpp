@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "shell/automation/auto_query_scheduler.h"
 #include "shell/settings/appearance_settings.h"
 #include "shell/skin/skin_engine.h"
 #include "shell/window/main_window.h"
@@ -103,6 +105,19 @@ private slots:
                  QStringLiteral("5"));
         QCOMPARE(window->appearance().background(), AppearanceSettings::Background::BuiltIn);
         QCOMPARE(window->appearance().waybillPickerColour(), defaultWaybillPickerColour());
+    }
+
+    // A kept interval is the one counted down after a restart, not the layout's 5 minutes.
+    void keptIntervalIsCountedDown() {
+        {
+            auto window = start();
+            window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->setText("1");
+        }
+        auto window = start();
+        QCOMPARE(window->automation().scheduler().intervalMinutes(), 1);
+        QCOMPARE(window->automation().scheduler().countdown(), 60);
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签_倒计时秒"))->text(),
+                 QStringLiteral("60"));
     }
 
     // An interval the box refuses is not kept: the last good one comes back.

@@ -127,7 +127,7 @@ private slots:
         trigger(kCopyNumber);
         QCOMPARE(clipboard->text(), QString());
         trigger(kCopyRow);
-        QCOMPARE(clipboard->text(), QStringLiteral("——————"));
+        QCOMPARE(clipboard->text(), QStringLiteral("\t\t\t\t\t\t"));
 
         // Every selected row, one per line in list order, whatever order they were picked in.
         select(window_->ui().fullList, {2, 0});
@@ -138,19 +138,22 @@ private slots:
         QCOMPARE(clipboard->text(), QStringLiteral("801036386992"));
         select(window_->ui().fullList, {2, 1});
         trigger(kCopyRow);
-        QCOMPARE(clipboard->text(),
-                 QStringLiteral("2—801036386992—2026-12-02 09:30:00——提示：该单号不存在或已过期—"
-                                "查询失败—异常\n"
-                                "3—YT0123456789—2026-12-02 09:30:00—圆通速递—【丙地】快件已到达—"
-                                "运输中—未签收"));
+        // Whole rows are tab-separated, so a spreadsheet fills one cell per column.
+        QCOMPARE(
+            clipboard->text(),
+            QStringLiteral("2\t801036386992\t2026-12-02 09:30:00\t\t提示：该单号不存在或已过期\t"
+                           "查询失败\t异常\n"
+                           "3\tYT0123456789\t2026-12-02 09:30:00\t圆通速递\t【丙地】快件已到达\t"
+                           "运输中\t未签收"));
 
         // The filtered row keeps the sequence number it carries in the full list.
         clickRadio("单选框_显示未签收");
         select(window_->ui().filteredList, {0});
         trigger(kCopyRow);
-        QCOMPARE(clipboard->text(),
-                 QStringLiteral("3—YT0123456789—2026-12-02 09:30:00—圆通速递—【丙地】快件已到达—"
-                                "运输中—未签收"));
+        QCOMPARE(
+            clipboard->text(),
+            QStringLiteral("3\tYT0123456789\t2026-12-02 09:30:00\t圆通速递\t【丙地】快件已到达\t"
+                           "运输中\t未签收"));
     }
 
     void selectInWaybillBox_data() {
@@ -188,11 +191,11 @@ private slots:
         QCOMPARE(found.selectionStart(), 0);
         QCOMPARE(found.selectedText(), QStringLiteral("1003"));
 
-        // An empty box has been refilled with its placeholder, which is then looked for.
-        search->setText(QStringLiteral("比如：802859732778"));
+        // An empty box asks for a number instead of looking for its example.
+        search->clear();
         window_->ui().searchButton->click();
-        QVERIFY(!window_->ui().waybillBox->textCursor().hasSelection());
-        QCOMPARE(window_->ui().waybillBox->textCursor().position(), kWaybillLines.size());
+        QCOMPARE(window_->ui().statusLabel->text(), QStringLiteral("请输入要查找的单号"));
+        QCOMPARE(window_->ui().waybillBox->textCursor().selectedText(), QStringLiteral("1003"));
 
         // A number that is not in the box is named in the status line.
         search->setText(QStringLiteral("SF999"));
@@ -200,17 +203,14 @@ private slots:
         QCOMPARE(window_->ui().statusLabel->text(), QStringLiteral("未找到：SF999"));
     }
 
-    void searchBoxKeepsItsPlaceholder() {
+    // The example is the search box's placeholder, never its text.
+    void searchBoxShowsItsExampleAsPlaceholder() {
         QLineEdit* search = window_->ui().searchBox;
-        QCOMPARE(search->text(), QStringLiteral("比如：802859732778"));
-        focus(search, QEvent::FocusIn);
         QCOMPARE(search->text(), QString());
-        focus(search, QEvent::FocusOut);
-        QCOMPARE(search->text(), QStringLiteral("比如：802859732778"));
-        search->setText(QStringLiteral("8028"));
+        QCOMPARE(search->placeholderText(), QStringLiteral("比如：802859732778"));
         focus(search, QEvent::FocusIn);
         focus(search, QEvent::FocusOut);
-        QCOMPARE(search->text(), QStringLiteral("8028"));
+        QCOMPARE(search->text(), QString());
     }
 
     void customFilterWindowFiltersTheLastRecord() {
@@ -235,7 +235,7 @@ private slots:
         QTRY_VERIFY(filter.isNull());
         QCOMPARE(shownSequence(), QStringList{QStringLiteral("3")});
         QCOMPARE(window_->findChild<QLabel*>(QStringLiteral("标签_查询状态"))->text(),
-                 QStringLiteral("所有单号查询完毕--共查询：1个快递单号"));
+                 QStringLiteral("显示 1 / 3 个快递单号"));
         // The quick filters keep their state.
         QVERIFY(radio("单选框_显示签收")->isChecked());
 
@@ -308,6 +308,9 @@ private slots:
         QVERIFY(tip->header()->isVisible());
         QVERIFY(tip->body()->verticalScrollBar()->maximum() > 0);
         QVERIFY(tip->body()->toPlainText().endsWith(QStringLiteral("第399站")));
+        // Opened on the newest event, the last line, not on the oldest.
+        QCOMPARE(tip->body()->verticalScrollBar()->value(),
+                 tip->body()->verticalScrollBar()->maximum());
         tip->hide();
     }
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -225,8 +226,9 @@ private slots:
         QVERIFY(!window_->ui().statusLabel->paintsBackdrop());
     }
 
-    // 停止查询 ends a long run early: the rows finished so far stay, the status line says
-    // how many of how many, and the scheduler's row watch is satisfied by them.
+    // 停止查询 ends a long run early: the rows finished so far stay, the numbers not reached
+    // stay listed (greyed, "本次未查询"), the status line says how many of how many were
+    // finished, and the scheduler's row watch is satisfied.
     void stopQueryKeepsFinishedRows() {
         setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(15));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
@@ -237,19 +239,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.at(0).at(0).toInt(), 30);
 
-        const int rows = window_->fullResults()->rowCount();
+        ResultsModel* model = window_->fullResults();
+        QCOMPARE(model->rowCount(), 30);
+        int rows = 0;
+        while (rows < 30 && !model->isUnqueried(rows)) {
+            ++rows;
+        }
         QVERIFY2(rows >= 2 && rows < 30, qPrintable(QString::number(rows)));
         QCOMPARE(label("标签_查询状态")->text(),
                  QStringLiteral("已停止：完成 %1 / 30 个快递单号").arg(rows));
-        QCOMPARE(window_->fullResults()->row(rows - 1).cells[kColumnSeq], std::to_string(rows));
+        QCOMPARE(model->row(rows - 1).cells[kColumnSeq], std::to_string(rows));
+        // Not asked this time: in its place, greyed, with the last row known of its number
+        // (here the same number answered earlier in this run).
+        for (int r = rows; r < 30; ++r) {
+            QVERIFY(model->isUnqueried(r));
+            QCOMPARE(model->row(r).cells[kColumnSeq], std::to_string(r + 1));
+            QCOMPARE(model->row(r).cells[kColumnNumber], r % 2 == 0 ? "SIGNED1" : "DELIVER1");
+            QCOMPARE(model->row(r).cells[kColumnRecord], model->row(r % 2).cells[kColumnRecord]);
+        }
+        QCOMPARE(model->index(29, kColumnRecord).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("本次未查询"));
+        // 显示全部 does not claim the whole list was asked about.
+        button("单选框_显示全部")->click();
+        QCOMPARE(label("标签_查询状态")->text(),
+                 QStringLiteral("已停止：完成 %1 / 30 个快递单号").arg(rows));
+        QCOMPARE(model->index(29, kColumnNumber).data(Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::gray));
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
         QVERIFY(box()->isEnabled());
         QVERIFY(!window_->isQueryRunning());
-        QCOMPARE(window_->expectedRowCount(), rows);
+        QCOMPARE(window_->expectedRowCount(), 30);
         QVERIFY(timer("时钟1")->isActive());
         QVERIFY(timer("时钟2")->isActive());
         QTest::qWait(300);  // nothing of the stopped run arrives afterwards
-        QCOMPARE(window_->fullResults()->rowCount(), rows);
+        QCOMPARE(model->rowCount(), 30);
 
         // The next run goes through the whole list again.
         button("按钮_查一下")->click();
@@ -356,19 +379,18 @@ private slots:
         QCOMPARE(tray.icon().pixmap(32).toImage(), normal);
     }
 
-    // First start without a list file: the box starts empty; focus in and out shows the
-    // placeholder, which the program writes without saving it.
+    // First start without a list file: the box starts empty and stays empty through focus
+    // in and out, showing the example greyed as its placeholder; nothing is saved.
     void firstStartShowsThePlaceholderAfterFocus() {
         QCOMPARE(window_->waybillText(), QString());
+        QCOMPARE(box()->placeholderText(), waybillLostFocusText());
         showActive();
         box()->setFocus();
         QTRY_VERIFY(box()->hasFocus());
         button("按钮_查一下")->setFocus();
         QTRY_VERIFY(!box()->hasFocus());
-        QCOMPARE(window_->waybillText(), waybillLostFocusText());
+        QCOMPARE(window_->waybillText(), QString());
         QVERIFY(!QFile::exists(listPath()));
-        box()->setFocus();
-        QTRY_COMPARE(window_->waybillText(), QString());
     }
 
     // Typing saves the file a moment after the last keystroke (never on the keystroke
@@ -620,9 +642,9 @@ private slots:
             QVERIFY(filtered->isVisibleTo(window_.get()));
             QVERIFY(!full->isVisibleTo(window_.get()));
             QCOMPARE(filtered->geometry(), full->geometry());
-            QCOMPARE(
-                label("标签_查询状态")->text(),
-                QStringLiteral("所有单号查询完毕--共查询：%1个快递单号").arg(c.sequence.size()));
+            // How many of how many: a filter never looks like the whole run.
+            QCOMPARE(label("标签_查询状态")->text(),
+                     QStringLiteral("显示 %1 / 4 个快递单号").arg(c.sequence.size()));
         }
         button("单选框_显示全部")->click();
         QVERIFY(full->isVisibleTo(window_.get()));

@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("No button") << "QPlatformTheme"
                                    << "&No"
                                    << "否(&N)";
+        // The file dialog's type column, missing from Qt's own file.
+        QTest::newRow("folder type") << "QAbstractFileIconProvider"
+                                     << "Folder"
+                                     << "文件夹";
     }
     void qtTextsAreChinese() {
         QFETCH(QString, context);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -108,7 +109,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
         QTRY_VERIFY(!timer_->isActive());  // nothing ticks once it rests
 
-        QTest::mousePress(window_->findChild<QLabel*>(QStringLiteral("透明标签1")), Qt::LeftButton);
+        // 关闭 is a button: a click, or its accessible press action, closes.
+        auto* close = window_->findChild<QPushButton*>(QStringLiteral("透明标签1"));
+        QVERIFY(close != nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom, 10000);
         QTRY_VERIFY(!window_->isVisible());  // resting below the screen, out of sight
         QCOMPARE(
@@ -122,7 +126,7 @@ private slots:
     void fullBoxPaintsOnlyTheNewLines() {
         const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
         auto* lines = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
-        auto* close = window_->findChild<QLabel*>(QStringLiteral("透明标签1"));
+        auto* close = window_->findChild<QPushButton*>(QStringLiteral("透明标签1"));
         QWidget* area = lines->viewport();
         PaintedArea paints;
         area->installEventFilter(&paints);
@@ -162,6 +166,17 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(closeInWindow(), QPoint(256, 232));
         QVERIFY(onScreenIsAFullDrawing());
+    }
+
+    // Emptied (a new run clears it), the window does not stay up with only 关闭 in it.
+    void emptiedReminderSlidesAway() {
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->addReminder(QStringLiteral("快递单号：A1\r\n派件中\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
+        window_->clearReminders();
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom, 10000);
+        QTRY_VERIFY(!window_->isVisible());
+        QCOMPARE(window_->reminderText(), QString());
     }
 
     void doubleClickInTheLinesClosesToo() {

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "shell/results_view/results_model.h"
+#include "shell/run/stopped_run_rows.h"
 
 using namespace tarnelo;
 
@@ -72,6 +73,47 @@ private slots:
                 QVERIFY2(!foreground.isValid(), qPrintable(QString::number(column)));
             }
         }
+    }
+
+    // A stopped run lists the numbers it never reached after its finished rows: each with
+    // its earlier row where one is known (its reminders not raised again), else the number
+    // alone; numbered by their places in the list, greyed with "本次未查询" whatever their
+    // colours, until the next run clears the list.
+    void rowsNotReachedStayListedAndGreyed() {
+        const std::vector<std::string> numbers = {"A1", "B2", "C3", "A1", "D4"};
+        QueriedRow earlierC3{row("9", "C3", kColourSigned, 7), {}, false};
+        earlierC3.row.reminders = {"C3 派件中"};
+        const std::vector<QueriedRow> earlier = {{row("1", "A1", std::nullopt, 0), {}, false},
+                                                 earlierC3};
+        const std::vector<ResultRow> rest = rowsNotReached(numbers, 2, earlier);
+        QCOMPARE(rest.size(), size_t{3});
+        QCOMPARE(rest[0].cells[kColumnSeq], "3");
+        QCOMPARE(rest[0].cells[kColumnRecord], "快件已签收");
+        QVERIFY(rest[0].reminders.empty());
+        QCOMPARE(rest[1].cells[kColumnNumber], "A1");  // listed twice, shown twice
+        QCOMPARE(rest[1].cells[kColumnSeq], "4");
+        QCOMPARE(rest[2].cells[kColumnNumber], "D4");
+        QCOMPARE(rest[2].cells[kColumnRecord], "");
+        QCOMPARE(rest[2].cells[kColumnSeq], "5");
+
+        ResultsModel model;
+        model.appendRow(row("1", "A1", kColourSigned, 7));
+        model.appendRow(row("2", "B2", std::nullopt, 0));
+        model.appendRows(rest);
+        model.setUnqueriedFrom(2);
+        QVERIFY(!model.isUnqueried(1));
+        QVERIFY(!model.index(1, kColumnNumber).data(Qt::ToolTipRole).isValid());
+        for (int r = 2; r < 5; ++r) {
+            QCOMPARE(model.index(r, kColumnState).data(Qt::ForegroundRole).value<QColor>(),
+                     QColor(Qt::gray));
+            QCOMPARE(model.index(r, kColumnRecord).data(Qt::ToolTipRole).toString(),
+                     QStringLiteral("本次未查询"));
+        }
+        model.clear();
+        model.appendRow(row("1", "A1", std::nullopt, 0));
+        model.appendRow(row("2", "B2", std::nullopt, 0));
+        model.appendRow(row("3", "C3", std::nullopt, 0));
+        QVERIFY(!model.isUnqueried(2));
     }
 
     void headersAreTheColumnTitles() {

@@ -76,6 +76,7 @@ private slots:
     void refusedQueryRestartsTheCountdown();
     void completionWatchWaitsForAllRows();
     void editedMinutesAreCheckedAndOldIntervalStays();
+    void restoredIntervalIsCountedDown();
     void startUpCountsFromFullInterval();
     void runLifecycle_data();
     void runLifecycle();
@@ -331,11 +332,37 @@ void SchedulerTest::editedMinutesAreCheckedAndOldIntervalStays() {
     QCOMPARE(minutes_->text(), QStringLiteral("5"));
     QCOMPARE(scheduler_->intervalMinutes(), 5);
 
+    // A new interval takes effect when the box is left (or Enter pressed): the running
+    // countdown starts again from it.
     minutes_->setText(QStringLiteral("10"));
     scheduler_->minutesEdited();
     QCOMPARE(sink_->shown.size(), 1);
+    QCOMPARE(scheduler_->countdown(), 600);
+    QCOMPARE(seconds_->text(), QStringLiteral("600"));
+    scheduler_->countdownTick();
+    scheduler_->minutesEdited();  // left again unchanged: the countdown goes on
+    QCOMPARE(scheduler_->countdown(), 599);
     scheduler_->completionTick();
     QCOMPARE(scheduler_->countdown(), 600);
+}
+
+// The interval kept from the last session is put into the box after the scheduler was
+// made and switched on: it is the one counted down, not the layout's 5 minutes. A kept
+// text that is no interval leaves the layout's.
+void SchedulerTest::restoredIntervalIsCountedDown() {
+    scheduler_->switchOn();
+    QCOMPARE(scheduler_->countdown(), 300);
+    minutes_->setText(QStringLiteral("1"));
+    scheduler_->settingsRestored();
+    QCOMPARE(scheduler_->intervalMinutes(), 1);
+    QCOMPARE(scheduler_->countdown(), 60);
+    QCOMPARE(seconds_->text(), QStringLiteral("60"));
+
+    minutes_->setText(QStringLiteral("x"));
+    scheduler_->settingsRestored();
+    QCOMPARE(scheduler_->intervalMinutes(), 1);
+    QCOMPARE(minutes_->text(), QStringLiteral("1"));
+    QVERIFY(sink_->shown.isEmpty());
 }
 
 // Start-up switches on with both timers and shows the full interval at once; a countdown
@@ -387,7 +414,7 @@ void SchedulerTest::runLifecycle() {
 }
 
 // Pressing the button during a countdown stops it; after that run the countdown restarts
-// from the full interval once the rows are there. An empty run restarts it at once.
+// from the full interval at its end, and again once the rows are there.
 void SchedulerTest::manualQueryRestartsFullInterval() {
     tickBox();
     for (int i = 0; i < 100; ++i) {
@@ -400,7 +427,8 @@ void SchedulerTest::manualQueryRestartsFullInterval() {
         host_->setExpectedRowCount(numbers);
         host_->rows = numbers;
         scheduler_->runEnded();
-        scheduler_->countdownTick();  // may come first: the remaining seconds minus one
+        QCOMPARE(scheduler_->countdown(), 300);  // at once, whatever was left before
+        scheduler_->countdownTick();
         scheduler_->completionTick();
         QCOMPARE(scheduler_->countdown(), 300);
         QVERIFY(clock1_->isActive());

@@ -59,21 +59,6 @@ private slots:
         QCOMPARE(waybillTextOnFocusIn(text), after);
     }
 
-    void focusOutRefillsAnEmptyBox_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("empty") << "" << waybillLostFocusText();
-        QTest::newRow("a space is content") << " "
-                                            << " ";
-        QTest::newRow("numbers") << "123"
-                                 << "123";
-    }
-    void focusOutRefillsAnEmptyBox() {
-        QFETCH(QString, text);
-        QFETCH(QString, after);
-        QCOMPARE(waybillTextOnFocusOut(text), after);
-    }
-
     void queryRefusesEmptyOrPlaceholderText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("refused");

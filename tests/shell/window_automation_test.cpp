@@ -277,9 +277,8 @@ void WindowAutomationTest::countdownReachingZeroRunsTheQuery() {
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
     QCOMPARE(window->fullResults()->rowCount(), 2);
-    QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("0"));
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("60"),
-                              5000);
+    // The next countdown starts from the full interval as the run ends.
+    QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("60"));
 }
 
 void WindowAutomationTest::workingSetTimerArmedAtStartUp() {

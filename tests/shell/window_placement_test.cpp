@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -108,7 +109,8 @@ private slots:
                  clampedFramePosition({200, 20}, window.frameGeometry().size(), available));
     }
 
-    // Maximised, the results list and status line grow; the input box keeps its place.
+    // Maximised, the results list and status line grow, the last-record column takes the
+    // extra width, the input box the extra height, and the controls below it follow.
     void maximisedWindowGrowsTheLists() {
         MainWindow window(MainWindowServices{
             {}, &messages_, dir_.filePath(QStringLiteral("快递单号.txt")), [] { return false; }});
@@ -117,12 +119,38 @@ private slots:
         auto* list = window.findChild<QTreeView*>(QStringLiteral("超级列表框1"));
         auto* status = window.findChild<QLabel*>(QStringLiteral("标签_查询状态"));
         auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框_单号"));
+        auto* countdown = window.findChild<QLabel*>(QStringLiteral("标签_自动查询"));
         const QRect listBefore = list->geometry();
         const QRect boxBefore = box->geometry();
+        const QRect countdownBefore = countdown->geometry();
+        const int recordBefore = list->header()->sectionSize(kColumnRecord);
+        const int numberBefore = list->header()->sectionSize(kColumnNumber);
         window.resize(window.size() + QSize(100, 60));
         QTRY_COMPARE(list->geometry(), listBefore.adjusted(0, 0, 100, 60));
         QCOMPARE(status->geometry().bottom(), list->geometry().bottom() + 34);
-        QCOMPARE(box->geometry(), boxBefore);
+        QCOMPARE(box->geometry(), boxBefore.adjusted(0, 0, 0, 60));
+        QCOMPARE(countdown->geometry(), countdownBefore.translated(0, 60));
+        QCOMPARE(list->header()->sectionSize(kColumnRecord), recordBefore + 100);
+        QCOMPARE(list->header()->sectionSize(kColumnNumber), numberBefore);
+    }
+
+    // On every test screen (1366 × 768 leaves less than the designed height) the bottom
+    // line of the left column, the countdown, lies wholly inside its page.
+    void bottomLineStaysInSight() {
+        MainWindow window(MainWindowServices{
+            {}, &messages_, dir_.filePath(QStringLiteral("快递单号.txt")), [] { return false; }});
+        window.startUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const char* name : {"标签_倒计时", "标签_倒计时秒", "标签_自动查询"}) {
+            auto* label = window.findChild<QLabel*>(QString::fromUtf8(name));
+            QWidget* page = label->parentWidget();
+            // (标签_倒计时 starts left of its page by design; only its height matters here.)
+            QVERIFY2(
+                label->geometry().top() >= 0 && label->geometry().bottom() <= page->rect().bottom(),
+                qPrintable(toText(label->geometry()) + QStringLiteral(" in ") +
+                           toText(page->rect())));
+        }
     }
 
 private:

@@ -93,8 +93,23 @@ void AutoQueryScheduler::stopTimers() {
 
 void AutoQueryScheduler::runEnded() {
     if (controls_.toggle->isChecked()) {
+        // Measured from the end of this run, manual or automatic: the full interval, not
+        // what was left of the countdown before it.
+        countdown_ = minutes_ * 60;
+        showCountdown();
         controls_.countdownTimer->start(kSchedulerTickMs);
         controls_.completionTimer->start(kSchedulerTickMs);
+    }
+}
+
+void AutoQueryScheduler::settingsRestored() {
+    if (const std::optional<int> minutes = wholeMinutes(controls_.minutes->text())) {
+        minutes_ = *minutes;
+    }
+    controls_.minutes->setText(QString::number(minutes_));
+    if (controls_.toggle->isChecked() && controls_.countdownTimer->isActive()) {
+        countdown_ = minutes_ * 60;
+        showCountdown();
     }
 }
 
@@ -127,7 +142,12 @@ bool AutoQueryScheduler::acceptMinutesText() {
 }
 
 void AutoQueryScheduler::minutesEdited() {
-    acceptMinutesText();
+    const int before = minutes_;
+    // A new interval counts from now, as if the box had just been ticked.
+    if (acceptMinutesText() && minutes_ != before && controls_.toggle->isChecked() &&
+        controls_.countdownTimer->isActive()) {
+        restartCountdown();
+    }
 }
 
 void AutoQueryScheduler::toggleClicked() {

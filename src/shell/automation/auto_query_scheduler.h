@@ -65,8 +65,12 @@ public:
     void switchOn();
     // A query is about to start (or to be refused): both timers stop.
     void stopTimers();
-    // A run has ended: both timers run again when the box is ticked.
+    // A run has ended: when the box is ticked, the countdown starts again from the full
+    // interval and both timers run.
     void runEnded();
+    // The kept settings were put into the controls: the minutes box's interval is the one
+    // in use from now on, and a running countdown starts again from it.
+    void settingsRestored();
     // A query was refused before it ran: the countdown starts again from the full interval.
     void queryRefused();
 
@@ -79,8 +83,9 @@ public slots:
     void toggleClicked();
     void countdownTick();
     void completionTick();
-    // The minutes box was edited: a valid text becomes the interval, any other is refused
-    // and the box shows the interval in use again.
+    // The minutes box was edited (it lost the focus, or Enter was pressed): a valid text
+    // becomes the interval, and a running countdown starts again from it; any other text is
+    // refused and the box shows the interval in use again.
     void minutesEdited();
 
 private:

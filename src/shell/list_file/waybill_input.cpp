@@ -22,10 +22,6 @@ QString waybillTextOnFocusIn(const QString& text) {
     return text;
 }
 
-QString waybillTextOnFocusOut(const QString& text) {
-    return text.isEmpty() ? waybillLostFocusText() : text;
-}
-
 bool waybillTextRefused(const QString& text) {
     return text.isEmpty() || text.contains(QStringLiteral("请将要")) ||
            text.contains(QStringLiteral("比如"));

@@ -10,13 +10,11 @@ namespace tarnelo {
 
 // Shown until start-up replaces it with the list file's content.
 QString waybillDesignText();
-// Written back when the box loses the focus empty.
+// The example the empty box shows greyed (its placeholder).
 QString waybillLostFocusText();
 
 // The box's text after it gets the focus: a placeholder is cleared.
 QString waybillTextOnFocusIn(const QString& text);
-// The box's text after it loses the focus: an empty box shows the placeholder again.
-QString waybillTextOnFocusOut(const QString& text);
 
 // True when a query must not start: the box is empty or still holds a placeholder.
 bool waybillTextRefused(const QString& text);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <algorithm>
@@ -56,17 +57,22 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     // window-level label over the viewport would keep the box from scrolling its lines by
     // moving their pixels, and every reminder would repaint all of them. The viewport
     // scrolls its children along, so the label is put back after each scroll.
-    close_ = new QLabel(QStringLiteral("关闭"), lines_->viewport());
+    close_ = new QPushButton(QStringLiteral("关闭"), lines_->viewport());
+    close_->setFlat(true);
+    close_->setFocusPolicy(Qt::TabFocus);
+    close_->setAccessibleName(QStringLiteral("关闭提醒"));
+    connect(close_, &QPushButton::clicked, this, &ReminderWindow::slideDown);
     close_->setObjectName(QStringLiteral("透明标签1"));
     closePlace_ = kClosePlace - lines_->pos() - lines_->contentsRect().topLeft();
     close_->setGeometry(QRect(closePlace_, kCloseSize));
     connect(lines_->verticalScrollBar(), &QScrollBar::valueChanged, close_,
             [this] { close_->move(closePlace_); });
-    close_->setAlignment(Qt::AlignCenter);
     close_->setCursor(Qt::PointingHandCursor);
-    close_->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
-    close_->installEventFilter(this);
+    close_->setStyleSheet(
+        QStringLiteral("QPushButton { color: #1a5fb4; text-decoration: underline; border: none;"
+                       " background: transparent; }"));
     close_->raise();
+    lines_->setAccessibleName(QStringLiteral("派件提醒"));
 
     connect(slideTimer_, &QTimer::timeout, this, &ReminderWindow::slideTick);
 }
@@ -117,6 +123,10 @@ void ReminderWindow::addReminder(const QString& text) {
 
 void ReminderWindow::clearReminders() {
     lines_->clear();
+    // Nothing left to remind of: the window does not stay up with only 关闭 in it.
+    if (isVisible() || slide_.slidingUp) {
+        slideDown();
+    }
 }
 
 QString ReminderWindow::reminderText() const {
@@ -180,11 +190,9 @@ void ReminderWindow::slideTick() {
 }
 
 bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {
-    const bool closeClicked = watched == close_ && event->type() == QEvent::MouseButtonPress &&
-                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
     const bool linesDoubleClicked =
         watched == lines_->viewport() && event->type() == QEvent::MouseButtonDblClick;
-    if (closeClicked || linesDoubleClicked) {
+    if (linesDoubleClicked) {
         slideDown();
         return true;
     }

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QScreen;
 
 namespace tarnelo {
@@ -36,6 +37,7 @@ public:
     // Adds reminder text at the end ("\r\n" or "\n" line breaks) and slides the window
     // up when the switch is on; with the switch off the text is added and nothing moves.
     void addReminder(const QString& text);
+    // Empties the window; one in sight slides away.
     void clearReminders();
     QString reminderText() const;
 
@@ -61,8 +63,8 @@ private:
     std::function<bool()> switchOn_;
     QLabel* title_ = nullptr;
     QPlainTextEdit* lines_ = nullptr;
-    QLabel* close_ = nullptr;
-    QPoint closePlace_;  // in the text box's viewport
+    QPushButton* close_ = nullptr;  // 透明标签1, drawn as a link
+    QPoint closePlace_;             // in the text box's viewport
     ReminderSlide slide_;
     std::optional<int> movedTo_;  // the top the last slide step asked for
     int pixelMs_ = 1;             // the slide's pace: milliseconds per pixel

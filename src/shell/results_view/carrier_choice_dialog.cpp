@@ -1,6 +1,8 @@
 #include "shell/results_view/carrier_choice_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,7 +44,30 @@ CarrierChoiceDialog::CarrierChoiceDialog(const QString& number,
             [ok](int row) { ok->setEnabled(row >= 0); });
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     connect(search_, &QLineEdit::textChanged, this, &CarrierChoiceDialog::showMatching);
+    search_->installEventFilter(this);
     showMatching({});
+}
+
+bool CarrierChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        // The arrows walk the list while typing goes on in the search line; Enter then
+        // takes the entry they rest on (the dialog's default button).
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (list_->currentRow() < 0 && list_->count() > 0) {
+                    list_->setCurrentRow(0);
+                } else {
+                    QCoreApplication::sendEvent(list_, event);
+                }
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString CarrierChoiceDialog::chosenCode() const {
@@ -60,6 +85,10 @@ void CarrierChoiceDialog::showMatching(const QString& text) {
                 QStringLiteral("%1（%2）").arg(carrier.name, carrier.code), list_);
             item->setData(Qt::UserRole, carrier.code);
         }
+    }
+    // What was typed picks the first entry that fits, so Enter takes it at once.
+    if (!wanted.isEmpty() && list_->count() > 0) {
+        list_->setCurrentRow(0);
     }
 }
 

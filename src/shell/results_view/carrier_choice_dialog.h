@@ -28,6 +28,9 @@ public:
     static QString choose(const QString& number, const QList<CarrierChoice>& carriers,
                           QWidget* parent);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showMatching(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,15 @@ FilterWindow::FilterWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     wordBox_->setCurrentText(QString::fromUtf8(
         kCustomFilterStartWord.data(), static_cast<qsizetype>(kCustomFilterStartWord.size())));
+
+    // The word is looked for in one column only; say which.
+    auto* hint = new QLabel(QStringLiteral("只在“最后记录”一列中查找"), this);
+    hint->setObjectName(QStringLiteral("标签_筛选说明"));
+    hint->setGeometry(6, 28, 200, 20);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    hint->setFont(small);
+    hint->setForegroundRole(QPalette::PlaceholderText);
 
     okButton_ = new QPushButton(QStringLiteral("确定"), this);
     okButton_->setObjectName(QStringLiteral("按钮_筛选确定"));

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "results/xls_export.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/results_view/carrier_choice_dialog.h"
+#include "shell/results_view/clipboard_table.h"
 #include "shell/results_view/filter_window.h"
 #include "shell/results_view/results_lists.h"
 #include "shell/widgets/balloon_tip.h"
@@ -94,7 +96,6 @@ ListCommands::ListCommands(ResultsLists& lists, ListControls controls, ListServi
     connect(items[kClearCarrier], &QAction::triggered, this, &ListCommands::clearCarrier);
 
     connect(controls_.searchButton, &QPushButton::clicked, this, &ListCommands::findWaybillNumber);
-    controls_.searchBox->installEventFilter(this);
 }
 
 void ListCommands::chooseCarrier() {
@@ -123,6 +124,7 @@ ListCommands::~ListCommands() {
 }
 
 void ListCommands::attachToList(QTreeView* list) {
+    list->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& position) { showListMenu(list, position); });
@@ -139,17 +141,22 @@ ResultRow ListCommands::selectedRow() const {
     return position ? lists_.shownRow(*position) : ResultRow{};
 }
 
-QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&)) const {
+std::vector<int> ListCommands::selectedPositions() const {
     const QModelIndexList selected = lists_.shownResultsList()->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        return QString::fromStdString(rowText(ResultRow{}));
-    }
     std::vector<int> positions;
     positions.reserve(static_cast<std::size_t>(selected.size()));
     for (const QModelIndex& index : selected) {
         positions.push_back(index.row());
     }
     std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+QString ListCommands::selectedRowsText(std::string (*rowText)(const ResultRow&)) const {
+    const std::vector<int> positions = selectedPositions();
+    if (positions.empty()) {
+        return QString::fromStdString(rowText(ResultRow{}));
+    }
     QStringList lines;
     for (const int position : positions) {
         lines << QString::fromStdString(rowText(lists_.shownRow(position)));
@@ -162,7 +169,15 @@ void ListCommands::copyWaybillNumber() {
 }
 
 void ListCommands::copyWholeRow() {
-    QGuiApplication::clipboard()->setText(selectedRowsText(&wholeRowClipboardText));
+    // As a spreadsheet takes them: tab-separated text and an HTML table.
+    std::vector<ResultRow> rows;
+    for (const int position : selectedPositions()) {
+        rows.push_back(lists_.shownRow(position));
+    }
+    if (rows.empty()) {
+        rows.emplace_back();
+    }
+    QGuiApplication::clipboard()->setMimeData(rowsClipboardData(rows));
 }
 
 void ListCommands::setExportAvailable(bool available) {
@@ -177,6 +192,11 @@ void ListCommands::locateWaybillNumber() {
 
 void ListCommands::findWaybillNumber() {
     const QString number = controls_.searchBox->text();
+    if (number.isEmpty()) {
+        controls_.statusLine->setText(QStringLiteral("请输入要查找的单号"));
+        controls_.searchBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     selectInWaybillBox(number);
     if (!number.isEmpty() && !waybillBoxText(*controls_.waybillBox).contains(number)) {
         controls_.statusLine->setText(QStringLiteral("未找到：") + number);
@@ -220,11 +240,35 @@ void ListCommands::showTrackingDetail() {
     if (!position) {
         return;
     }
-    const std::optional<std::string> text = historyTipText(lists_.shownRow(*position));
+    showTrackingDetailOf(*position, QCursor::pos());
+}
+
+void ListCommands::showTrackingDetailOf(int position, const QPoint& screenPoint) {
+    const std::optional<std::string> text = historyTipText(lists_.shownRow(position));
     if (!text) {
         return;
     }
-    historyTip_->showAt(QCursor::pos(), QString::fromStdString(*text));
+    historyTip_->showAt(screenPoint, QString::fromStdString(*text));
+}
+
+bool ListCommands::listKeyPressed(QTreeView* list, const QKeyEvent& key) {
+    if (key.matches(QKeySequence::Copy)) {
+        copyWholeRow();
+        return true;
+    }
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    if (enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The course of the row the keyboard is on, shown below that row.
+        const QModelIndex current = list->currentIndex();
+        if (current.isValid()) {
+            const QRect cell = list->visualRect(current.siblingAtColumn(kColumnRecord));
+            const QRect row = list->visualRect(current);
+            const QPoint below(cell.isValid() ? cell.left() : row.left(), row.bottom());
+            showTrackingDetailOf(current.row(), list->viewport()->mapToGlobal(below));
+        }
+        return true;
+    }
+    return false;
 }
 
 void ListCommands::exportResults() {
@@ -304,15 +348,11 @@ void ListCommands::endExport() {
 }
 
 bool ListCommands::eventFilter(QObject* watched, QEvent* event) {
-    QLineEdit* searchBox = controls_.searchBox;
-    if (watched == searchBox &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const std::string content = searchBox->text().toStdString();
-        const std::string next = event->type() == QEvent::FocusIn
-                                     ? searchBoxTextOnFocusIn(content)
-                                     : searchBoxTextOnFocusOut(content);
-        if (next != content) {
-            searchBox->setText(QString::fromStdString(next));
+    if (event->type() == QEvent::KeyPress) {
+        for (QTreeView* list : {lists_.fullList(), lists_.filteredList()}) {
+            if (watched == list && listKeyPressed(list, *static_cast<QKeyEvent*>(event))) {
+                return true;
+            }
         }
     }
     return QObject::eventFilter(watched, event);

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "results/xls_export.h"
 #include "shell/results_view/filter_window.h"
 #include "shell/run/query_runner.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -63,7 +65,8 @@ public:
     ListCommands(ResultsLists& lists, ListControls controls, ListServices services);
     ~ListCommands() override;
 
-    // Every selected row of the shown list, one per line in list order.
+    // Every selected row of the shown list, one per line in list order. Whole rows go as
+    // tab-separated text and an HTML table, so a spreadsheet fills one cell per column.
     void copyWaybillNumber();
     void locateWaybillNumber();
     void copyWholeRow();
@@ -81,6 +84,8 @@ public:
     void selectInWaybillBox(const QString& text);
     // The history tip of the selected row of the shown list, at the pointer.
     void showTrackingDetail();
+    // The history tip of one row of the shown list, at a screen point.
+    void showTrackingDetailOf(int position, const QPoint& screenPoint);
     // The export waits while a run changes the rows.
     void setExportAvailable(bool available);
 
@@ -93,8 +98,12 @@ protected:
 private:
     void attachToList(QTreeView* list);
     void showListMenu(QTreeView* list, const QPoint& position);
+    // Ctrl+C copies the selected rows, Enter opens the current row's course; true when used.
+    bool listKeyPressed(QTreeView* list, const QKeyEvent& key);
     // The first selected row of the shown list; an empty row when nothing is selected.
     ResultRow selectedRow() const;
+    // The selected positions of the shown list, in list order.
+    std::vector<int> selectedPositions() const;
     // One text per selected row of the shown list, in list order, joined by line ends.
     QString selectedRowsText(std::string (*rowText)(const ResultRow&)) const;
     // Asks for the file and writes it with `write`, showing its progress and outcome.

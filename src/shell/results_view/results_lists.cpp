@@ -16,6 +16,12 @@ QString shownCountText(int count) {
     return QString::fromStdString(finishedSummary(std::max(count, 0), 0));
 }
 
+QString filteredCountText(int shown, int total) {
+    return QStringLiteral("显示 %1 / %2 个快递单号")
+        .arg(std::max(shown, 0))
+        .arg(std::max(total, 0));
+}
+
 ResultsLists::ResultsLists(QTreeView* fullList, QTreeView* filteredList, ResultsModel* fullResults,
                            FilterProxyModel* filteredResults, QLabel* statusLine)
     : fullList_(fullList),
@@ -65,13 +71,17 @@ void ResultsLists::showFilteredList() {
     filteredList_->setGeometry(fullList_->geometry());
     fullList_->hide();
     filteredList_->show();
-    statusLine_->setText(shownCountText(filteredResults_->rowCount()));
+    statusLine_->setText(filteredCountText(filteredResults_->rowCount(), fullResults_->rowCount()));
 }
 
 void ResultsLists::showAllRows() {
     fullList_->show();
     filteredList_->hide();
-    statusLine_->setText(shownCountText(fullResults_->rowCount()));
+    // After a stop the list holds every number, but not every one was asked about.
+    const int unqueriedFrom = fullResults_->unqueriedFrom();
+    statusLine_->setText(unqueriedFrom >= 0 ? QString::fromStdString(stoppedSummary(
+                                                  unqueriedFrom, fullResults_->rowCount()))
+                                            : shownCountText(fullResults_->rowCount()));
 }
 
 }  // namespace tarnelo

@@ -52,5 +52,7 @@ private:
 
 // The status line's count of shown rows: "所有单号查询完毕--共查询：N个快递单号".
 QString shownCountText(int count);
+// The status line while a filter shows some of the rows: "显示 8 / 41 个快递单号".
+QString filteredCountText(int shown, int total);
 
 }  // namespace tarnelo

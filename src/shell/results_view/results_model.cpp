@@ -31,6 +31,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
             }
             return QString::fromStdString(r.cells[column]);
         case Qt::ForegroundRole:
+            if (isUnqueried(index.row())) {
+                return QColor(Qt::gray);
+            }
             if (column == kColumnSeq && isCarried(index.row())) {
                 return QColor(Qt::gray);
             }
@@ -46,6 +49,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
             }
             return {};
         case Qt::ToolTipRole:
+            if (isUnqueried(index.row())) {
+                return QString::fromUtf8(kUnqueriedRowTip);
+            }
             if (isCarried(index.row())) {
                 return QString::fromUtf8(kCarriedRowTip);
             }
@@ -82,6 +88,7 @@ void ResultsModel::appendRows(std::vector<ResultRow> rows) {
 }
 
 void ResultsModel::clear() {
+    unqueriedFrom_ = -1;
     if (rows_.empty()) {
         return;
     }
@@ -105,6 +112,15 @@ void ResultsModel::setCarriedRows(std::vector<bool> carried) {
 bool ResultsModel::isChanged(int index) const {
     return index >= 0 && static_cast<size_t>(index) < changed_.size() &&
            changed_[static_cast<size_t>(index)];
+}
+
+void ResultsModel::setUnqueriedFrom(int first) {
+    unqueriedFrom_ = first;
+    marksChanged();
+}
+
+bool ResultsModel::isUnqueried(int index) const {
+    return unqueriedFrom_ >= 0 && index >= unqueriedFrom_;
 }
 
 bool ResultsModel::isCarried(int index) const {

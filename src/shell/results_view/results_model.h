@@ -32,8 +32,14 @@ public:
     // One flag per row in order; missing flags count as false.
     void setChangedRows(std::vector<bool> changed);
     void setCarriedRows(std::vector<bool> carried);
+    // Rows from `first` on were not asked about in the last run (it was stopped before
+    // them): drawn grey with a tooltip. Cleared with the rows.
+    void setUnqueriedFrom(int first);
     bool isChanged(int index) const;
     bool isCarried(int index) const;
+    bool isUnqueried(int index) const;
+    // The first row not asked about in the last run; -1 when every row was.
+    int unqueriedFrom() const { return unqueriedFrom_; }
     const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
     const ResultRow& rowFromIndex(const QModelIndex& index) const { return row(index.row()); }
     const std::vector<ResultRow>& rows() const { return rows_; }
@@ -44,12 +50,15 @@ private:
     std::vector<ResultRow> rows_;
     std::vector<bool> changed_;
     std::vector<bool> carried_;
+    int unqueriedFrom_ = -1;  // none
 };
 
 // Put before the 序号 of a row that is new since the previous run.
 inline constexpr const char* kChangedRowMarker = "●";
 // The tooltip of a row carried over from an earlier run.
 inline constexpr const char* kCarriedRowTip = "未重新查询（已签收或刚查过），显示的是上次的结果";
+// The tooltip of a row a stopped run never reached.
+inline constexpr const char* kUnqueriedRowTip = "本次未查询";
 
 // Initial pixel widths of the seven columns, in column order.
 inline constexpr std::array<int, kColumnCount> kViewColumnWidths = {47, 150, 150, 100, 350, 90, 70};

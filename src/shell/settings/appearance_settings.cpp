@@ -40,7 +40,9 @@ QString QtAppearanceDialogs::choosePictureFile(QWidget* parent) {
         return {};
     }
     ModalScope scope;
-    return QFileDialog::getOpenFileName(parent);
+    return QFileDialog::getOpenFileName(
+        parent, QStringLiteral("选择背景图片"), QString(),
+        QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;所有文件 (*)"));
 }
 
 QColor defaultBackgroundPickerColour() {

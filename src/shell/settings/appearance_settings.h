@@ -37,7 +37,7 @@ public:
     virtual QString choosePictureFile(QWidget* parent) = 0;
 };
 
-// QColorDialog, and QFileDialog without title or file-type filter.
+// QColorDialog, and QFileDialog offering pictures (all files on request).
 class QtAppearanceDialogs : public AppearanceDialogs {
 public:
     std::optional<QColor> chooseColour(QWidget* parent, const QColor& current) override;

@@ -70,6 +70,10 @@ SkinFrame::SkinFrame(QWidget& window, int captionHeight, std::function<QColor()>
     minimise_->setToolTip(QStringLiteral("最小化"));
     maximise_->setToolTip(QStringLiteral("最大化"));
     close_->setToolTip(QStringLiteral("关闭"));
+    // Drawn, not captioned: a screen reader says these names.
+    for (SkinTitleButton* button : {minimise_, maximise_, close_}) {
+        button->setAccessibleName(button->toolTip());
+    }
     connect(minimise_, &QAbstractButton::clicked, &window, &QWidget::showMinimized);
     connect(maximise_, &QAbstractButton::clicked, &window, [&window] {
         if (window.isMaximized()) {

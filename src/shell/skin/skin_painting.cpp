@@ -220,6 +220,21 @@ void paintTabFrame(QPainter& painter, const QTabWidget& tabs, const QColor& acce
     painter.drawRoundedRect(hairline(tabs.rect()), kFrameRadius, kFrameRadius);
 }
 
+namespace {
+
+// The keyboard focus, seen on any background: a dark dashed ring over a light one.
+void drawFocusRing(QPainter& painter, const QRectF& ring, qreal radius) {
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 220), 2.0));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.setPen(QPen(QColor(20, 20, 20), 1.0, Qt::DashLine));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
+}
+
+}  // namespace
+
 void paintPictureButton(QPainter& painter, const QAbstractButton& button, const QPixmap& picture,
                         const QColor& accent) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -262,9 +277,7 @@ void paintPictureButton(QPainter& painter, const QAbstractButton& button, const 
     painter.setOpacity(1.0);
 
     if (button.hasFocus()) {
-        painter.setPen(QPen(accent, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(outline, kFrameRadius * 2, kFrameRadius * 2);
+        drawFocusRing(painter, outline, kFrameRadius * 2);
     }
 }
 
@@ -296,6 +309,9 @@ void paintPlainButton(QPainter& painter, const QAbstractButton& button, const QC
     painter.drawText(
         textRect, Qt::AlignCenter,
         painter.fontMetrics().elidedText(button.text(), Qt::ElideRight, textRect.width()));
+    if (button.hasFocus()) {
+        drawFocusRing(painter, hairline(button.rect()).adjusted(2, 2, -2, -2), kFrameRadius);
+    }
 }
 
 }  // namespace tarnelo

@@ -44,12 +44,34 @@ public:
         if (!icon_.isVisible()) {
             return false;
         }
-        icon_.showMessage(title, text, QSystemTrayIcon::Information);
+        balloonTitle_ = title;
+        balloonText_ = text;
+        placeAttempts_ = 0;
+        showBalloonWhenPlaced();
         return true;
     }
 
 private:
+    // Qt draws the balloon itself where the desktop has no notification service, pointing
+    // at the icon; until the tray has taken the icon in, it has no place and the balloon
+    // opens at the screen's top-left corner. So it waits a moment for the icon's place.
+    void showBalloonWhenPlaced() {
+        constexpr int kPlaceWaitMs = 100;
+        constexpr int kPlaceAttempts = 30;
+        if (icon_.geometry().isEmpty() && placeAttempts_++ < kPlaceAttempts) {
+            QTimer::singleShot(kPlaceWaitMs, this, [this] { showBalloonWhenPlaced(); });
+            return;
+        }
+        if (!balloonText_.isEmpty()) {
+            icon_.showMessage(balloonTitle_, balloonText_, QSystemTrayIcon::Information);
+            balloonText_.clear();
+        }
+    }
+
     QSystemTrayIcon icon_;
+    QString balloonTitle_;
+    QString balloonText_;
+    int placeAttempts_ = 0;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ const QPoint kOffsetFromPointer(12, 16);
 
 BalloonTip::BalloonTip(QWidget* parent) : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("气球提示框1"));
+    setAccessibleName(QStringLiteral("走件流程"));
     setStyleSheet(QStringLiteral(
         "QFrame#气球提示框1 { background: #fffbe6; border: 1px solid #b99b4a; "
         "border-radius: 4px; }"
@@ -31,6 +32,7 @@ BalloonTip::BalloonTip(QWidget* parent) : QFrame(parent, Qt::ToolTip | Qt::Frame
     header_->setTextFormat(Qt::PlainText);
     header_->setWordWrap(false);
     body_ = new QPlainTextEdit(this);
+    body_->setAccessibleName(QStringLiteral("走件记录"));
     body_->setReadOnly(true);
     body_->setLineWrapMode(QPlainTextEdit::NoWrap);
     body_->setFrameShape(QFrame::NoFrame);
@@ -92,8 +94,10 @@ void BalloonTip::showAt(const QPoint& screenPoint, const QString& text) {
     topLeft.setX(std::clamp(topLeft.x(), area.left(), area.right() + 1 - size.width()));
     topLeft.setY(std::clamp(topLeft.y(), area.top(), area.bottom() + 1 - size.height()));
     move(topLeft);
-    body_->verticalScrollBar()->setValue(0);
     show();
+    // The newest event is the last line: a course too long for the screen opens scrolled
+    // to it.
+    body_->verticalScrollBar()->setValue(body_->verticalScrollBar()->maximum());
     raise();
     hideTimer_.start();
     qApp->installEventFilter(this);

@@ -2,7 +2,8 @@
 // 气球提示框1: a tip window that pops up at a screen point with a multi-line text. It stays
 // until the user clicks elsewhere, presses a key, or a generous reading time has passed,
 // and never covers the pointer's own spot. The first line is a header that always shows in
-// full; the lines below scroll inside the tip when they would not fit on the screen.
+// full; the lines below scroll inside the tip when they would not fit on the screen, and
+// open scrolled to the last, newest one.
 
 #include <QFrame>
 #include <QString>

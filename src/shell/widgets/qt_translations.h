@@ -6,7 +6,8 @@ class QCoreApplication;
 namespace tarnelo {
 
 // Loads Qt's zh_CN translation (qtbase_zh_CN.qm from Qt's translations folder) into the
-// application. False when the file is missing or does not load; Qt's English stays then.
+// application, and the file dialog's few words that file leaves in English (文件夹, 驱动器).
+// False when the file is missing or does not load; Qt's English stays then.
 bool installQtChineseTranslation(QCoreApplication& app);
 
 }  // namespace tarnelo

@@ -5,9 +5,11 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 #include "shell/widgets/window_placement.h"
 #include "shell/widgets/window_stays_on_top.h"
@@ -45,13 +47,65 @@ bool dialogOrMenuOpen() {
     return false;
 }
 
+QRect screenOfFrame(const QRect& frame, const std::vector<QRect>& screens) {
+    QRect best;
+    long long bestArea = 0;
+    for (const QRect& screen : screens) {
+        const QRect common = screen.intersected(frame);
+        const long long area = static_cast<long long>(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (bestArea > 0) {
+        return best;
+    }
+    // Wholly off every screen: the one nearest to its centre.
+    long long nearest = -1;
+    for (const QRect& screen : screens) {
+        const QPoint centre = frame.center();
+        const int dx = std::max({screen.left() - centre.x(), 0, centre.x() - screen.right()});
+        const int dy = std::max({screen.top() - centre.y(), 0, centre.y() - screen.bottom()});
+        const long long distance =
+            static_cast<long long>(dx) * dx + static_cast<long long>(dy) * dy;
+        if (nearest < 0 || distance < nearest) {
+            best = screen;
+            nearest = distance;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// Where a window of `size` rests tucked at `edges` of `screen`: a strip in sight.
+QPoint tuckedPlace(TuckedEdges edges, QPoint shownPlace, QSize size, const QRect& screen) {
+    return QPoint(edges.left    ? screen.left() + kTuckedStrip - size.width()
+                  : edges.right ? screen.right() + 1 - kTuckedStrip
+                                : shownPlace.x(),
+                  edges.top ? screen.top() + kTuckedStrip - size.height() : shownPlace.y());
+}
+
+// An edge of `screen` is an outer edge of the desktop where the window would rest tucked
+// there on no other screen: otherwise it would only move onto the neighbour.
+bool outerEdge(TuckedEdges edge, const QRect& frame, const QRect& screen,
+               const std::vector<QRect>& screens) {
+    const QRect tucked(tuckedPlace(edge, frame.topLeft(), frame.size(), screen), frame.size());
+    return std::none_of(screens.begin(), screens.end(), [&](const QRect& other) {
+        return other != screen && other.intersects(tucked);
+    });
+}
+
+}  // namespace
+
 EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input) {
     EdgeHideTickResult result{state, input.frame.topLeft(), false};
     const QRect& frame = input.frame;
-    const QRect& screen = input.screen;
     const QPoint pointer = input.pointer;
 
     if (state.tucked.any()) {
+        const QRect& screen = state.screen;
         const QRect shown(state.shownPlace, frame.size());
         const bool atTop = state.tucked.top && pointer.y() < screen.top() + kRevealDepth &&
                            within(pointer.x(), shown.left(), shown.left() + shown.width());
@@ -63,10 +117,7 @@ EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickIn
             result.state = EdgeHideState{};
             result.place = state.shownPlace;
         } else {
-            result.place = QPoint(state.tucked.left    ? 1 - frame.width()
-                                  : state.tucked.right ? screen.right()
-                                                       : state.shownPlace.x(),
-                                  state.tucked.top ? kParkedTop : state.shownPlace.y());
+            result.place = tuckedPlace(state.tucked, state.shownPlace, frame.size(), screen);
         }
         return result;
     }
@@ -75,20 +126,32 @@ EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickIn
         result.state.armed = true;
         return result;
     }
+    if (input.overOwnWindow) {
+        // In our reminder or tip: the window waits for the pointer to come back first.
+        result.state.armed = false;
+        return result;
+    }
     if (!state.armed || input.blocked) {
         return result;
     }
-    // One edge, the top first. A window at the top is wholly above the screen already;
-    // sending it sideways as well would only change which corner of it a window manager
-    // that keeps part of every window in sight shows, and where.
+    const QRect screen = screenOfFrame(frame, input.screens);
+    if (screen.isEmpty()) {
+        return result;
+    }
+    // One edge, the top first, and only an outer edge of the desktop. A window at the top
+    // is wholly above the screen already; sending it sideways as well would only change
+    // which corner of it a window manager that keeps part of every window in sight shows.
     TuckedEdges edges;
-    edges.top = frame.top() <= screen.top();
-    edges.left = !edges.top && frame.left() <= screen.left();
-    edges.right = !edges.top && !edges.left && frame.right() >= screen.right();
+    edges.top = frame.top() <= screen.top() &&
+                outerEdge(TuckedEdges{true, false, false}, frame, screen, input.screens);
+    edges.left = !edges.top && frame.left() <= screen.left() &&
+                 outerEdge(TuckedEdges{false, true, false}, frame, screen, input.screens);
+    edges.right = !edges.top && !edges.left && frame.right() >= screen.right() &&
+                  outerEdge(TuckedEdges{false, false, true}, frame, screen, input.screens);
     if (!edges.any()) {
         return result;
     }
-    // It comes back flush with the edges it was tucked at.
+    // It comes back flush with the edge it was tucked at.
     QPoint shownPlace = frame.topLeft();
     if (edges.top) {
         shownPlace.setY(screen.top());
@@ -99,11 +162,8 @@ EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickIn
     if (edges.right) {
         shownPlace.setX(screen.right() + 1 - frame.width());
     }
-    result.state = EdgeHideState{edges, shownPlace, false};
-    result.place = QPoint(edges.left    ? 1 - frame.width()
-                          : edges.right ? screen.right()
-                                        : frame.left(),
-                          edges.top ? kParkedTop : frame.top());
+    result.state = EdgeHideState{edges, shownPlace, screen, false};
+    result.place = tuckedPlace(edges, frame.topLeft(), frame.size(), screen);
     result.staysOnTop = edges.top;
     return result;
 }
@@ -121,17 +181,26 @@ EdgeAutoHide::EdgeAutoHide(QWidget& window, const MainWindowUi& ui, EdgeDesktop 
     if (!desktop_.ownWindowOpen) {
         desktop_.ownWindowOpen = [] { return dialogOrMenuOpen(); };
     }
+    if (!desktop_.ownWindowAt) {
+        desktop_.ownWindowAt = [this](QPoint point) {
+            const QWidget* top = QApplication::topLevelAt(point);
+            return top != nullptr && top != &window_ && top->isVisible();
+        };
+    }
     connect(box_, &QCheckBox::clicked, this, &EdgeAutoHide::boxClicked);
     connect(timer_, &QTimer::timeout, this, &EdgeAutoHide::tick);
     window_.installEventFilter(this);
 }
 
-QRect EdgeAutoHide::screenArea() const {
-    if (desktop_.screen) {
-        return desktop_.screen();
+std::vector<QRect> EdgeAutoHide::screens() const {
+    if (desktop_.screens) {
+        return desktop_.screens();
     }
-    const QScreen* screen = window_.screen();
-    return screen != nullptr ? screen->geometry() : QRect();
+    std::vector<QRect> geometries;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        geometries.push_back(screen->geometry());
+    }
+    return geometries;
 }
 
 void EdgeAutoHide::applyStartState() {
@@ -171,7 +240,11 @@ void EdgeAutoHide::tick() {
          (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) != 0) {
         return;  // the window manager places it; it fills the screen or is an icon
     }
-    EdgeHideTickInput input{window_.frameGeometry(), screenArea(), desktop_.pointer(), false};
+    EdgeHideTickInput input{window_.frameGeometry(), screens(), desktop_.pointer(), false, false};
+    // Only outside the window can the pointer be over another window of ours.
+    if (!state_.tucked.any() && !input.frame.contains(input.pointer)) {
+        input.overOwnWindow = desktop_.ownWindowAt(input.pointer);
+    }
     EdgeHideTickResult result = edgeHideTick(state_, input);
     // An open dialog or menu only keeps the window from being tucked away: asked only then,
     // not ten times a second.
@@ -181,6 +254,7 @@ void EdgeAutoHide::tick() {
             result = edgeHideTick(state_, input);
         }
     }
+    const bool justTucked = !state_.tucked.any() && result.state.tucked.any();
     const bool stillTucked = state_.tucked.any() && result.state.tucked.any();
     state_ = result.state;
     if (result.staysOnTop) {
@@ -190,6 +264,9 @@ void EdgeAutoHide::tick() {
     // elsewhere than where it was sent, and that is fine.
     if (!stillTucked) {
         moveWindow(result.place);
+    }
+    if (justTucked) {
+        emit tuckedAway();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 #include "shell/widgets/window_placement.h"
 
@@ -37,14 +38,21 @@ struct TuckedEdges {
 struct EdgeHideState {
     TuckedEdges tucked;
     QPoint shownPlace;   // frame top-left when it comes back (valid while tucked)
+    QRect screen;        // the screen it was tucked on (valid while tucked)
     bool armed = false;  // the pointer has been inside since the window was last shown
 };
 
+// How much of a tucked window stays in sight at its edge, with or without a window manager.
+inline constexpr int kTuckedStrip = 3;
+
 struct EdgeHideTickInput {
-    QRect frame;   // the window's outer rectangle as the window system reports it
-    QRect screen;  // the whole screen
+    QRect frame;                 // the window's outer rectangle as the window system reports it
+    std::vector<QRect> screens;  // every screen of the desktop
     QPoint pointer;
     bool blocked = false;  // a dialog, window or menu of ours is open
+    // The pointer is over another window of ours (the reminder, the history tip): that is
+    // not leaving the window for elsewhere.
+    bool overOwnWindow = false;
 };
 
 struct EdgeHideTickResult {
@@ -53,14 +61,20 @@ struct EdgeHideTickResult {
     bool staysOnTop = false;  // switch always-on-top on: the window was tucked at the top
 };
 
-// One tick. Shown: the pointer inside the frame (edges count) arms the state; an armed,
-// unblocked window with the pointer outside tucks at the first edge its frame touches or
-// crosses, in this order: top (T ≤ screen top → T = -1001, on top, L unchanged), left
-// (L ≤ screen left → L = 1 - W), right (R ≥ screen right → L = screen right - 1). A window
-// flush with the top and a side tucks at the top only. Tucked: the pointer within two pixels of
-// a tucked edge, across the span the window had when shown, brings it back flush with
-// that edge and disarms it until the pointer is inside again.
+// One tick. Shown: the pointer inside the frame (edges count) arms the state, the pointer
+// over another window of ours disarms it; an armed, unblocked window with the pointer
+// elsewhere tucks at the first edge of its screen (the one it overlaps most) that its frame
+// touches or crosses and that is an outer edge of the whole desktop there (tucked there,
+// the window would lie on no other screen), in this order: top, left, right. It is moved
+// off that screen all but a strip of kTuckedStrip pixels; at the top it is also kept on
+// top, its left unchanged. A window flush with the top and a side tucks at the top only.
+// Tucked: the pointer within two pixels of the tucked edge of that screen, across the span
+// the window had when shown, brings it back flush with that edge and disarms it until the
+// pointer is inside again.
 EdgeHideTickResult edgeHideTick(const EdgeHideState& state, const EdgeHideTickInput& input);
+
+// The screen a frame is on: the one it overlaps most, else the nearest; empty without any.
+QRect screenOfFrame(const QRect& frame, const std::vector<QRect>& screens);
 
 // A menu, a modal dialog or any other dialog of ours is open. (Not every visible top-level
 // window counts: the tray icon and its balloons are windows too on some desktops.)
@@ -69,7 +83,11 @@ bool dialogOrMenuOpen();
 // The desktop around the window; tests replace it.
 struct EdgeDesktop {
     std::function<QPoint()> pointer;  // QCursor::pos() when empty
-    std::function<QRect()> screen;    // the geometry of the window's screen when empty
+    // The geometries of every screen; QGuiApplication::screens() when empty.
+    std::function<std::vector<QRect>()> screens;
+    // Whether the point lies over another visible window of ours; when empty, any
+    // top-level widget of ours there other than the main window counts.
+    std::function<bool(QPoint)> ownWindowAt;
     // Whether one of our dialogs, windows or menus is open; when empty, a popup menu or a
     // visible dialog counts (the window adds its filter window and history tip).
     std::function<bool()> ownWindowOpen;
@@ -102,6 +120,10 @@ public slots:
     // and waits for the pointer again.
     void windowBroughtBack();
 
+signals:
+    // The window has just been tucked away (not sent each tick while it stays tucked).
+    void tuckedAway();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,7 +132,7 @@ private:
     // running. Unticked: 时钟4 stopped, the window at (200, 20), always-on-top off.
     void applyBoxState(int leftWhenTicked);
     void moveWindow(QPoint place);
-    QRect screenArea() const;
+    std::vector<QRect> screens() const;
 
     QWidget& window_;
     QCheckBox* box_;

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,6 +41,7 @@
 #include "shell/run/query_runner.h"
 #include "shell/run/results_keeper.h"
 #include "shell/run/run_status_text.h"
+#include "shell/run/stopped_run_rows.h"
 #include "shell/settings/appearance_settings.h"
 #include "shell/settings/kept_settings.h"
 #include "shell/skin/artwork.h"
@@ -142,12 +145,28 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
         KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox,
                      ui_.skipBox, ui_.skipMinutesBox, ui_.jobsBox},
         *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
-    new WindowStretch(*this,
-                      StretchingControls{ui_.frame, ui_.pages, ui_.fullList, ui_.filteredList,
-                                         ui_.statusLabel, ui_.exportProgress, ui_.downloadLabel});
+    new WindowStretch(*this, StretchingControls{ui_.frame,
+                                                ui_.pages,
+                                                ui_.fullList,
+                                                ui_.filteredList,
+                                                ui_.statusLabel,
+                                                ui_.exportProgress,
+                                                ui_.downloadLabel,
+                                                ui_.waybillBox,
+                                                {ui_.searchBox, ui_.searchFrame, ui_.queryFrame,
+                                                 ui_.progressPicture, ui_.countdownPrefix,
+                                                 ui_.countdownSeconds, ui_.countdownSuffix}});
     new WindowStacking(*this, *reminder_);
     connect(tray_.get(), &TrayController::windowBroughtBack, edgeAutoHide_.get(),
             &EdgeAutoHide::windowBroughtBack);
+    // The first time the window tucks itself away after a start, the user is told where it
+    // went and how to bring it back: at the tray icon, or in the corner without one.
+    connect(edgeAutoHide_.get(), &EdgeAutoHide::tuckedAway, this, [this] {
+        if (std::exchange(toldOfTucking_, true)) {
+            return;
+        }
+        tellInTheCorner(kEdgeHideNoticeText);
+    });
     connect(appearance_.get(), &AppearanceSettings::pictureRefused, this,
             [this](const QString& fileName) {
                 services_.messages->information(this, QStringLiteral("无法读取图片：") + fileName,
@@ -241,6 +260,7 @@ void MainWindow::startUp() {
     // Automatic querying is on after every start, unless the user switched it off before.
     automation_->scheduler().switchOn();
     keptSettings_->restoreControlsAndLook();
+    automation_->scheduler().settingsRestored();
     edgeAutoHide_->applyStartState();
 
     const bool longList =
@@ -396,6 +416,7 @@ void MainWindow::startQuery() {
     fullResults_->clear();
     expectedRowCount_ = static_cast<int>(list.size());
     runNumberCount_ = expectedRowCount_;
+    runNumbers_ = list;
     runRows_.start(std::move(list), std::move(carried));
     stopRequested_ = false;
     pendingRows_.clear();
@@ -500,23 +521,29 @@ void MainWindow::onRunEnded(int numberCount) {
         fullResults_->appendRows(runRows_.rest());
     }
     fullResults_->setCarriedRows(runRows_.carriedFlags());
-    if (stopped) {
-        // The scheduler waits for one row per number of the run: a stopped run has as
-        // many as it finished.
-        expectedRowCount_ = fullResults_->rowCount();
-    }
+    const int finishedCount = fullResults_->rowCount();
     const std::vector<bool> changed = markChangedRows(previousResults_, fullResults_->rows());
     fullResults_->setChangedRows(changed);
     keepRunResults(stopped);
+    if (stopped) {
+        // No parcel disappears: the numbers the run never reached keep their earlier rows
+        // (or show their number alone), greyed as not asked this time.
+        fullResults_->appendRows(
+            rowsNotReached(runNumbers_, fullResults_->rows().size(), previousResults_));
+        fullResults_->setUnqueriedFrom(finishedCount);
+        // The scheduler waits for one row per number of the run: a stopped run has them now.
+        expectedRowCount_ = fullResults_->rowCount();
+    }
     setRunControls(false);
     animation_->stop();
     automation_->scheduler().runEnded();
     reapplyQuickFilter();
     tray_->setBlinking(false);
     if (stopped) {
-        ui_.statusLabel->setText(stoppedRunText(fullResults_->rowCount(), numberCount));
+        ui_.statusLabel->setText(stoppedRunText(finishedCount, numberCount));
     } else if (quickFilterSelected()) {
-        ui_.statusLabel->setText(shownCountText(filteredResults_->rowCount()));
+        ui_.statusLabel->setText(
+            filteredCountText(filteredResults_->rowCount(), fullResults_->rowCount()));
     } else {
         const auto& rows = fullResults_->rows();
         const auto networkErrors =
@@ -562,11 +589,22 @@ void MainWindow::tellChanges(const std::vector<bool>& changed) {
     if (digest.empty()) {
         return;
     }
-    const QString text = QString::fromStdString(digest);
-    if (tray_->install() && tray_->showTrayBalloon(kTrayNoticeTitle, text)) {
+    tellInTheCorner(QString::fromStdString(digest));
+}
+
+void MainWindow::tellInTheCorner(const QString& text) {
+    // With the reminder up, a balloon at the tray would cover it (both sit in the corner):
+    // the notice joins the reminder's lines instead, so both stay readable. Without a tray
+    // the reminder is the corner's only window.
+    if (!reminder_->isVisible() && tray_->install() &&
+        tray_->showTrayBalloon(kTrayNoticeTitle, text)) {
         return;
     }
-    reminder_->addReminder(text);
+    QString line = text;
+    if (!line.endsWith(QLatin1Char('\n'))) {
+        line += QLatin1Char('\n');
+    }
+    reminder_->addReminder(line);
 }
 
 const QList<CarrierChoice>& MainWindow::loadedCarriers() const {
@@ -594,11 +632,26 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_.waybillBox && !waybillLoading_ &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    if (watched == ui_.waybillBox && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = (key->modifiers() & Qt::ControlModifier) != 0;
+        if (control && key->key() == Qt::Key_Tab) {
+            // Tab moves on; a tab character is still there for whoever needs one.
+            if (!ui_.waybillBox->isReadOnly()) {
+                ui_.waybillBox->insertPlainText(QStringLiteral("\t"));
+            }
+            return true;
+        }
+        if (control && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            ui_.queryButton->click();
+            return true;
+        }
+    }
+    // The example shows as the box's placeholder; a list that still holds an example as
+    // text (as older lists may) gives way to an empty box.
+    if (watched == ui_.waybillBox && !waybillLoading_ && event->type() == QEvent::FocusIn) {
         const QString text = waybillText();
-        const QString next = event->type() == QEvent::FocusIn ? waybillTextOnFocusIn(text)
-                                                              : waybillTextOnFocusOut(text);
+        const QString next = waybillTextOnFocusIn(text);
         if (next != text) {
             setWaybillText(next);
         }

@@ -159,6 +159,9 @@ private:
                              std::vector<std::optional<QueriedRow>>& carried);
     void keepRunResults(bool stopped);
     void tellChanges(const std::vector<bool>& changed);
+    // A notice for the bottom-right corner: a tray balloon, or a line of the reminder when
+    // that is up or there is no tray.
+    void tellInTheCorner(const QString& text);
     bool quickFilterSelected() const;
     void loadWaybillListInBackground();
 
@@ -181,6 +184,8 @@ private:
     std::vector<QueriedRow> previousResults_;
     // The rows of the run in progress or the last one, carried rows in their places.
     RunRows runRows_;
+    // The whole list of the run in progress or the last one, in order.
+    std::vector<std::string> runNumbers_;
     // The run in progress is the scheduler's, and how many numbers it leaves out.
     bool automaticRun_ = false;
     size_t runSkipped_ = 0;
@@ -188,6 +193,7 @@ private:
     bool waybillLoading_ = false;
     std::thread waybillReader_;  // reads a long list file at start-up
     WaybillBoxFiller* waybillFiller_ = nullptr;
+    bool toldOfTucking_ = false;  // the first tuck after the start showed where the window went
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user stopped it.
     int runNumberCount_ = 0;

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <type_traits>
+#include <vector>
 
 #include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
@@ -73,6 +74,8 @@ QTreeView* resultsList(QWidget* page, const char* name, QRect geometry) {
     list->setTextElideMode(Qt::ElideRight);
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
+    // Tab leaves the list instead of walking its cells.
+    list->setTabKeyNavigation(false);
     return list;
 }
 
@@ -85,8 +88,13 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     ui.waybillBox =
         place<QPlainTextEdit>(page, "编辑框_单号", {16, 50, 200, 481}, waybillDesignText());
     ui.waybillBox->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ui.searchBox =
-        place<QLineEdit>(page, "编辑框_查找", {16, 539, 136, 32}, text("比如：802859732778"));
+    // Tab moves on to the next control, as in every other box; the window inserts a tab
+    // character on Ctrl+Tab.
+    ui.waybillBox->setTabChangesFocus(true);
+    ui.waybillBox->setPlaceholderText(waybillLostFocusText());
+    // The examples are placeholders, shown greyed while a box is empty, never its content.
+    ui.searchBox = place<QLineEdit>(page, "编辑框_查找", {16, 539, 136, 32});
+    ui.searchBox->setPlaceholderText(text("比如：802859732778"));
     ui.searchFrame = place<QGroupBox>(page, "分组框_查找单号", {153, 531, 64, 45});
     ui.searchButton =
         place<QPushButton>(ui.searchFrame, "按钮_查找单号", {2, 7, 60, 35}, text("查找单号"));
@@ -131,6 +139,12 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
                                 {radios[i].left, 11, radios[i].width, 18}, text(radios[i].caption));
     }
     ui.quickFilters[kShowAll]->setChecked(true);
+    // What each filter looks at, since two of them sound alike.
+    ui.quickFilters[kShowSignedRecord]->setToolTip(text("备注为“已签收”的单号（蓝色行）"));
+    ui.quickFilters[kShowSignRecord]->setToolTip(
+        text("最后记录里提到“签收”的单号，也包括签收失败、未签收等"));
+    ui.quickFilters[kShowDelivering]->setToolTip(text("最后状态为派件中或派送中的单号（红色行）"));
+    ui.quickFilters[kShowUnsigned]->setToolTip(text("备注为“未签收”的单号"));
 
     ui.fullList = resultsList(page, "超级列表框1", {230, 58, 983, 551});
     ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
@@ -244,6 +258,53 @@ QMenu* menu(QWidget* owner, const char* name, std::initializer_list<const char*>
     return m;
 }
 
+// The keyboard's way through the window: the input, the query button, the search, the quick
+// filters, the lists, then the page buttons; the settings and tutorial pages follow.
+void setKeyboardOrder(const MainWindowUi& ui) {
+    std::vector<QWidget*> order = {ui.waybillBox, ui.queryButton, ui.searchBox, ui.searchButton};
+    order.insert(order.end(), ui.quickFilters.begin(), ui.quickFilters.end());
+    order.insert(order.end(),
+                 {ui.fullList, ui.filteredList, ui.settingsPageButton, ui.tutorialPageButton,
+                  ui.queryPageButton, ui.intervalBox, ui.autoQueryBox, ui.reminderSwitch,
+                  ui.edgeHideBox, ui.backgroundColourPicker, ui.customBackgroundButton,
+                  ui.restoreBackgroundButton, ui.waybillColourPicker, ui.skipBox, ui.skipMinutesBox,
+                  ui.jobsBox, ui.tutorialButton, ui.tutorialAddress});
+    for (QWidget* widget : order) {
+        // The skinned page buttons and colour pickers are reached by Tab as well as by a click.
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr &&
+            qobject_cast<QRadioButton*>(widget) == nullptr) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+// Names a screen reader says for controls whose caption is elsewhere, a number or none.
+void nameForScreenReaders(const MainWindowUi& ui) {
+    ui.waybillBox->setAccessibleName(text("快递单号"));
+    ui.waybillBox->setAccessibleDescription(text("每行一个快递单号；Ctrl+回车开始查询"));
+    ui.searchBox->setAccessibleName(text("查找单号"));
+    ui.fullList->setAccessibleName(text("查询结果"));
+    ui.filteredList->setAccessibleName(text("筛选后的查询结果"));
+    ui.statusLabel->setAccessibleName(text("查询状态"));
+    constexpr std::array<const char*, 8> groups = {
+        "1 自动查询时间", "2 自动查询",       "3 派件提示",   "4 靠边自动隐藏",
+        "5 换背景颜色",   "6 自定义背景图片", "7 恢复原背景", "8 快递单号字体颜色"};
+    for (size_t i = 0; i < groups.size(); ++i) {
+        ui.settingsBoxes[i]->setAccessibleName(text(groups[i]));
+    }
+    ui.skipGroup->setAccessibleName(text("9 自动查询跳过"));
+    ui.jobsGroup->setAccessibleName(text("10 同时查询"));
+    ui.intervalBox->setAccessibleName(text("自动查询时间（分）"));
+    ui.skipMinutesBox->setAccessibleName(text("跳过多少分钟内查过的单号"));
+    ui.jobsBox->setAccessibleName(text("同时查询"));
+    ui.backgroundColourPicker->setAccessibleName(text("换背景颜色"));
+    ui.waybillColourPicker->setAccessibleName(text("快递单号区字体颜色"));
+    ui.tutorialAddress->setAccessibleName(text("教程网址"));
+}
+
 }  // namespace
 
 void MainWindowUi::setupUi(QWidget* window) {
@@ -270,6 +331,8 @@ void MainWindowUi::setupUi(QWidget* window) {
     buildQueryPage(*this, queryPage);
     buildSettingsPage(*this, settingsPage);
     buildTutorialPage(*this, tutorialPage);
+    setKeyboardOrder(*this);
+    nameForScreenReaders(*this);
 
     countdownTimer = component(window, "时钟1");
     completionTimer = component(window, "时钟2");

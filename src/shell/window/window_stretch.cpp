@@ -1,7 +1,13 @@
 #include "shell/window/window_stretch.h"
 
 #include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QWidget>
+#include <algorithm>
+#include <utility>
+
+#include "shell/results_view/results_model.h"
 
 #include "shell/widgets/window_placement.h"
 
@@ -29,6 +35,10 @@ void place(QWidget* widget, QRect rect) {
 
 }  // namespace
 
+int recordColumnWidth(int extraWidth) {
+    return kViewColumnWidths[kColumnRecord] + std::max(extraWidth, 0);
+}
+
 StretchedRects stretchedRects(QSize size) {
     const int dx = size.width() - kDesignClientSize.width();
     const int dy = size.height() - kDesignClientSize.height();
@@ -41,7 +51,14 @@ StretchedRects stretchedRects(QSize size) {
 }
 
 WindowStretch::WindowStretch(QWidget& window, StretchingControls controls)
-    : QObject(&window), window_(&window), controls_(controls) {
+    : QObject(&window), window_(&window), controls_(std::move(controls)) {
+    // Made with the window at its designed size: what the controls have now is their design.
+    if (controls_.waybillBox != nullptr) {
+        waybillBoxDesign_ = controls_.waybillBox->geometry();
+    }
+    for (const QWidget* widget : controls_.belowWaybillBox) {
+        belowDesign_.push_back(widget->geometry());
+    }
     window.installEventFilter(this);
 }
 
@@ -57,6 +74,20 @@ void WindowStretch::apply() {
     place(controls_.statusLine, rects.statusLine);
     place(controls_.exportProgress, rects.exportProgress);
     place(controls_.versionNotice, rects.versionNotice);
+
+    const int dy = window_->height() - kDesignClientSize.height();
+    if (controls_.waybillBox != nullptr) {
+        place(controls_.waybillBox, grown(waybillBoxDesign_, 0, dy));
+    }
+    for (size_t i = 0; i < controls_.belowWaybillBox.size(); ++i) {
+        place(controls_.belowWaybillBox[i], belowDesign_[i].translated(0, dy));
+    }
+    const int extraWidth = rects.lists.width() - kLists.width();
+    for (QWidget* widget : {controls_.fullList, controls_.filteredList}) {
+        if (auto* list = qobject_cast<QTreeView*>(widget)) {
+            list->header()->resizeSection(kColumnRecord, recordColumnWidth(extraWidth));
+        }
+    }
 }
 
 bool WindowStretch::eventFilter(QObject* watched, QEvent* event) {

@@ -1,12 +1,16 @@
 #pragma once
 // WindowStretch: when the main window is resized or maximised, the results lists and the
 // status line (with the export progress bar and the new-version notice beside it) take
-// the extra width and height; every other control keeps its designed place.
+// the extra width and height, the last-record column takes the lists' extra width, and the
+// waybill box takes the extra height, the controls below it following the bottom edge;
+// every other control keeps its designed place. A window smaller than designed shrinks
+// the same way, so the bottom line stays in sight.
 
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 class QWidget;
 
@@ -20,8 +24,14 @@ struct StretchingControls {
     QWidget* filteredList = nullptr;  // 超级列表框2
     QWidget* statusLine = nullptr;    // 标签_查询状态
     QWidget* exportProgress = nullptr;
-    QWidget* versionNotice = nullptr;  // 透明标签_下载新版本
+    QWidget* versionNotice = nullptr;       // 透明标签_下载新版本
+    QWidget* waybillBox = nullptr;          // 编辑框_单号: grows in height
+    std::vector<QWidget*> belowWaybillBox;  // follow the bottom edge
 };
+
+// The last-record column's width for lists `extraWidth` wider than designed: it takes the
+// extra width, and never falls below its designed width.
+int recordColumnWidth(int extraWidth);
 
 // The controls' rectangles for a window of `size`, from their designed rectangles at the
 // designed size.
@@ -45,6 +55,8 @@ protected:
 private:
     QPointer<QWidget> window_;
     StretchingControls controls_;
+    QRect waybillBoxDesign_;
+    std::vector<QRect> belowDesign_;
 };
 
 }  // namespace tarnelo
