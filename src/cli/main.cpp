@@ -28,6 +28,7 @@
 #include "results/history_export.h"
 #include "results/row_changes.h"
 #include "results/row_texts.h"
+#include "results/run_rows.h"
 #include "results/xls_export.h"
 
 namespace tarnelo::cli {
@@ -89,18 +90,23 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 }
 
 // Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.
-// With previous results (--state) each row is marked changed or not, and with
-// `onlyChanged` only the changed rows are printed (all of them are kept). Rows are kept
-// only when `keepRows` says something needs them after the run (table, state file, export).
+// With previous results (--state) each row is marked changed or not, a failed row keeps
+// the number's last good answer, and with `onlyChanged` only the changed rows are printed
+// (all of them are kept). Rows are kept only when `keepRows` says something needs them
+// after the run (table, state file, export). The rows of the run, and what a stopped run
+// carries over, follow the window's rule (RunRows).
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
-            bool onlyChanged, bool keepRows)
+            bool onlyChanged, bool keepRows, std::vector<std::string> numbers,
+            const std::vector<QueriedRow>& previous)
         : format_(format),
           progress_(progress),
           changes_(changes),
           onlyChanged_(onlyChanged),
-          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {}
+          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {
+        runRows_.start(std::move(numbers), {}, previous);
+    }
 
     void runStarted(int numberCount) override {
         if (progress_ != nullptr) {
@@ -117,10 +123,9 @@ public:
         }
     }
 
-    void rowFinished(const ResultRow& row) override {
-        if (keepRows_) {
-            rows_.push_back(QueriedRow{row, WallClock::now(), false});
-        }
+    void rowFinished(const ResultRow& answer) override {
+        std::vector<ResultRow> added = runRows_.answered(answer, WallClock::now());
+        const ResultRow& row = added.back();
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
@@ -137,6 +142,9 @@ public:
         }
         if (progress_ != nullptr) {
             progress_->rowDone();
+        }
+        if (keepRows_) {
+            rows_.push_back(std::move(added.back()));
         }
     }
 
@@ -158,14 +166,12 @@ public:
         }
     }
 
-    const std::vector<QueriedRow>& queriedRows() const { return rows_; }
-    std::vector<ResultRow> rows() const {
-        std::vector<ResultRow> rows;
-        rows.reserve(rows_.size());
-        for (const QueriedRow& queried : rows_) {
-            rows.push_back(queried.row);
-        }
-        return rows;
+    const std::vector<ResultRow>& rows() const { return rows_; }
+    // What the state file keeps: this run's rows and, after a stop, the earlier rows of
+    // the numbers it did not reach.
+    SavedResults state(const std::vector<QueriedRow>& previous) const {
+        const WallClock::time_point now = WallClock::now();
+        return SavedResults{now, runRows_.kept(rows_, stopped_, previous, now)};
     }
     bool stopped() const { return stopped_; }
 
@@ -176,7 +182,7 @@ private:
         if (progress_ != nullptr) {
             progress_->finish();
         }
-        const std::vector<ResultRow> all = rows();
+        const std::vector<ResultRow>& all = rows_;
         if (format_ == OutputFormat::Table) {
             std::vector<ResultRow> shown;
             for (std::size_t i = 0; i < all.size(); ++i) {
@@ -208,7 +214,8 @@ private:
     const ChangeMarker* changes_;
     bool onlyChanged_;
     bool keepRows_;
-    std::vector<QueriedRow> rows_;    // when kept
+    RunRows runRows_;
+    std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
@@ -282,7 +289,7 @@ int run(const std::vector<std::string>& arguments) {
     }
     const bool keepRows = options.stateFile || options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows);
+                 keepRows, splitWaybillNumbers(*input), state.previous.rows);
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);
@@ -294,9 +301,7 @@ int run(const std::vector<std::string>& arguments) {
     int status = kExitOk;
     if (options.stateFile) {
         const std::string failure =
-            saveResults(pathFromUtf8(*options.stateFile),
-                        stateAfterRun(sink.queriedRows(), splitWaybillNumbers(*input),
-                                      state.previous.rows, WallClock::now()));
+            saveResults(pathFromUtf8(*options.stateFile), sink.state(state.previous.rows));
         if (!failure.empty()) {
             std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
                          options.stateFile->c_str(), failure.c_str());

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "results/last_good_answer.h"
+
 namespace tarnelo::cli {
 
 std::string exportTargetProblem(const std::filesystem::path& file) {
@@ -39,7 +41,7 @@ ExportOutcome exportRows(const std::filesystem::path& file, const std::vector<Re
     std::vector<ExportRow> cells;
     cells.reserve(rows.size());
     for (const ResultRow& row : rows) {
-        cells.push_back(row.cells);
+        cells.push_back(knownCells(row));
     }
     return exportWorkbook(file, cells);
 }

@@ -41,27 +41,4 @@ bool ChangeMarker::changed(const ResultRow& row) const {
         .front();
 }
 
-SavedResults stateAfterRun(const std::vector<QueriedRow>& rows,
-                           const std::vector<std::string>& numbers,
-                           const std::vector<QueriedRow>& previous, WallClock::time_point now) {
-    SavedResults saved;
-    saved.savedAt = now;
-    saved.rows = rows;
-    std::unordered_map<std::string_view, const QueriedRow*> latest;
-    for (const QueriedRow& queried : previous) {
-        latest[queried.row.cells[kColumnNumber]] = &queried;
-    }
-    for (std::size_t index = rows.size(); index < numbers.size(); ++index) {
-        const auto found = latest.find(numbers[index]);
-        if (found == latest.end()) {
-            continue;
-        }
-        QueriedRow carried = *found->second;
-        carried.row.cells[kColumnSeq] = std::to_string(saved.rows.size() + 1);
-        carried.carriedOver = true;
-        saved.rows.push_back(std::move(carried));
-    }
-    return saved;
-}
-
 }  // namespace tarnelo::cli

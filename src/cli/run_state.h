@@ -35,11 +35,4 @@ private:
     std::unordered_map<std::string_view, const ResultRow*> latest_;
 };
 
-// What the state file keeps after a run: the rows of this run and, when it was stopped, the
-// previous rows of the numbers it did not reach (carried over, renumbered), so stopping a
-// run forgets nothing. `numbers` are the run's numbers in order; `rows` its first rows.
-SavedResults stateAfterRun(const std::vector<QueriedRow>& rows,
-                           const std::vector<std::string>& numbers,
-                           const std::vector<QueriedRow>& previous, WallClock::time_point now);
-
 }  // namespace tarnelo::cli

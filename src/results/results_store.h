@@ -1,8 +1,14 @@
 #pragma once
 // The results file: the rows of the last run, kept between starts of the program (and
-// between tarnelo-cli runs given --state). JSON with a format name and version; every cell,
-// colour, the history, carrier code, network error and the time each row was answered.
-// Reminders are not kept: they belong to the run that raised them.
+// between tarnelo-cli runs given --state). JSON with a format name (always the first key,
+// so a foreign file is told at once) and version; every cell, colour, the history, carrier
+// code, network error and the time each row was answered, one row a line. A failed row that
+// kept the parcel's last good answer is stored as that answer, with the failure apart
+// ("failure": {"networkError", "at"}); files without that key read as before. Reminders
+// are not kept: they belong to the run that raised them.
+//
+// Reading goes value by value without building a document: a file of the wrong shape is
+// refused at the first value that does not fit, at any size.
 //
 // Saving is atomic: a temporary file beside the target, flushed to disk, renamed over it.
 // Loading never throws: a file that cannot be used comes back as an error value, and a

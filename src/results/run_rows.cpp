@@ -9,9 +9,11 @@
 namespace tarnelo {
 
 void RunRows::start(std::vector<std::string> numbers,
-                    std::vector<std::optional<QueriedRow>> carried) {
+                    std::vector<std::optional<QueriedRow>> carried,
+                    const std::vector<QueriedRow>& previous) {
     numbers_ = std::move(numbers);
     plan_ = std::move(carried);
+    lastGood_ = LastGoodAnswers(previous);
     position_ = 0;
     answeredAt_.clear();
     carried_.clear();
@@ -42,6 +44,7 @@ void RunRows::takeCarried(std::vector<ResultRow>& into) {
 std::vector<ResultRow> RunRows::answered(ResultRow row, WallClock::time_point at) {
     std::vector<ResultRow> rows;
     takeCarried(rows);
+    row = lastGood_.keep(std::move(row));
     if (!plan_.empty()) {
         // Numbered by its place in the whole list, not among the numbers asked.
         row.cells[kColumnSeq] = std::to_string(position_ + 1);

@@ -100,6 +100,26 @@ TEST(RunRowsTest, StoppedRunKeepsWhatItNeverReached) {
     EXPECT_EQ(run.kept(shown, false, previous, kNow).size(), 1u);
 }
 
+// A failed answer for a number answered before stands in for that answer; one for a number
+// never answered stays the plain failure.
+TEST(RunRowsTest, FailedAnswerKeepsTheNumbersLastGoodAnswer) {
+    std::vector<QueriedRow> previous = {earlier("A", "1")};
+    previous[0].row.history = {"2026-12-10 08:00:00 earlier"};
+    RunRows run;
+    run.start({"A", "B"}, {}, previous);
+    ResultRow failedA = row("A", "1", "网络错误：HTTP 500");
+    failedA.networkError = "HTTP 500";
+    ResultRow failedB = row("B", "2", "网络错误：HTTP 500");
+    failedB.networkError = "HTTP 500";
+    const std::vector<ResultRow> a = run.answered(failedA, kNow);
+    const std::vector<ResultRow> b = run.answered(failedB, kNow);
+    ASSERT_NE(a.at(0).lastGood, nullptr);
+    EXPECT_EQ(a[0].lastGood->answeredAt, kEarlier);
+    EXPECT_TRUE(a[0].cells[kColumnRecord].ends_with("）earlier")) << a[0].cells[kColumnRecord];
+    EXPECT_EQ(b.at(0).lastGood, nullptr);
+    EXPECT_EQ(b[0].cells[kColumnRecord], "网络错误：HTTP 500");
+}
+
 // The rows of the results file come back with their times and carried marks.
 TEST(RunRowsTest, KeptRowsShowAgain) {
     RunRows run;

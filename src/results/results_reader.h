@@ -1,0 +1,14 @@
+#pragma once
+// Reads the JSON text of a results file event by event, building the rows as it goes: no
+// document tree is made, and a file of the wrong shape is given up at the first value that
+// does not fit (a foreign file at its first key), however big it is.
+
+#include <string_view>
+
+#include "results/results_store.h"
+
+namespace tarnelo {
+
+ResultsRead readResultsText(std::string_view text);
+
+}  // namespace tarnelo
