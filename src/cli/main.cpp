@@ -38,6 +38,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitIoError = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 130;  // as a shell reports a program ended by Ctrl+C
+// More than a row of the state file takes (about 1 KB with ten events).
+constexpr std::size_t kStateBytesPerRow = 2048;
 
 int usageError(const std::string& reason) {
     std::fprintf(stderr, "tarnelo-cli: %s\n%s", reason.c_str(), kUsage);
@@ -93,18 +95,24 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 // With previous results (--state) each row is marked changed or not, a failed row keeps
 // the number's last good answer, and with `onlyChanged` only the changed rows are printed
 // (all of them are kept). Rows are kept only when `keepRows` says something needs them
-// after the run (table, state file, export). The rows of the run, and what a stopped run
-// carries over, follow the window's rule (RunRows).
+// after the run (table, export); for the state file (`keepState`) each row goes into the
+// file's text as it comes, so a long run keeps no second copy of its rows. The rows of the
+// run, and what a stopped run carries over, follow the window's rule (RunRows).
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
             bool onlyChanged, bool keepRows, std::vector<std::string> numbers,
-            const std::vector<QueriedRow>& previous)
+            const std::vector<QueriedRow>& previous, bool keepState)
         : format_(format),
           progress_(progress),
           changes_(changes),
           onlyChanged_(onlyChanged),
-          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {
+          keepRows_(keepRows || format == OutputFormat::Table),
+          keepState_(keepState) {
+        if (keepState_) {
+            // Address space only: pages are taken as rows are written.
+            stateText_.reserve(numbers.size() * kStateBytesPerRow);
+        }
         runRows_.start(std::move(numbers), {}, previous);
     }
 
@@ -126,6 +134,7 @@ public:
     void rowFinished(const ResultRow& answer) override {
         std::vector<ResultRow> added = runRows_.answered(answer, WallClock::now());
         const ResultRow& row = added.back();
+        ++rowCount_;
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
@@ -133,6 +142,9 @@ public:
         if (changes_ != nullptr) {
             changed = changes_->changed(row);
             changedFlags_.push_back(*changed);
+            if (*changed) {
+                changedRows_.push_back(row);  // for the digest
+            }
         }
         const bool shown = !onlyChanged_ || changed.value_or(false);
         if (shown && format_ == OutputFormat::Json) {
@@ -142,6 +154,9 @@ public:
         }
         if (progress_ != nullptr) {
             progress_->rowDone();
+        }
+        if (keepState_) {
+            stateText_.add(QueriedRow{row, WallClock::now(), false});
         }
         if (keepRows_) {
             rows_.push_back(std::move(added.back()));
@@ -169,9 +184,13 @@ public:
     const std::vector<ResultRow>& rows() const { return rows_; }
     // What the state file keeps: this run's rows and, after a stop, the earlier rows of
     // the numbers it did not reach.
-    SavedResults state(const std::vector<QueriedRow>& previous) const {
-        const WallClock::time_point now = WallClock::now();
-        return SavedResults{now, runRows_.kept(rows_, stopped_, previous, now)};
+    ResultsText state(const std::vector<QueriedRow>& previous) {
+        if (stopped_) {
+            for (const QueriedRow& row : runRows_.notReached(previous, rowCount_ + 1)) {
+                stateText_.add(row);
+            }
+        }
+        return std::move(stateText_);
     }
     bool stopped() const { return stopped_; }
 
@@ -193,7 +212,9 @@ private:
             write(tableText(shown));
         }
         if (changes_ != nullptr) {
-            if (const std::string digest = changeDigestText(all, changedFlags_); !digest.empty()) {
+            const std::vector<bool> allChanged(changedRows_.size(), true);
+            if (const std::string digest = changeDigestText(changedRows_, allChanged);
+                !digest.empty()) {
                 writeText(stderr, digest + "\n");
             }
         }
@@ -214,6 +235,10 @@ private:
     const ChangeMarker* changes_;
     bool onlyChanged_;
     bool keepRows_;
+    bool keepState_;
+    ResultsText stateText_;  // when keepState_
+    std::size_t rowCount_ = 0;
+    std::vector<ResultRow> changedRows_;
     RunRows runRows_;
     std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
@@ -287,9 +312,10 @@ int run(const std::vector<std::string>& arguments) {
     if (isTerminal(stderr)) {
         progress = std::make_unique<ProgressDisplay>(stderr);
     }
-    const bool keepRows = options.stateFile || options.exportFile || options.exportHistoryFile;
+    const bool keepRows = options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows, splitWaybillNumbers(*input), state.previous.rows);
+                 keepRows, splitWaybillNumbers(*input), state.previous.rows,
+                 options.stateFile.has_value());
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);
@@ -300,8 +326,8 @@ int run(const std::vector<std::string>& arguments) {
 
     int status = kExitOk;
     if (options.stateFile) {
-        const std::string failure =
-            saveResults(pathFromUtf8(*options.stateFile), sink.state(state.previous.rows));
+        const std::string failure = saveResults(pathFromUtf8(*options.stateFile),
+                                                sink.state(state.previous.rows), WallClock::now());
         if (!failure.empty()) {
             std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
                          options.stateFile->c_str(), failure.c_str());

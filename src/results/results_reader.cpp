@@ -465,4 +465,10 @@ ResultsRead readResultsText(std::string_view text) {
     return sax.take();
 }
 
+ResultsRead readResultsStream(std::istream& in) {
+    ResultsSax sax;
+    json::sax_parse(in, &sax);
+    return sax.take();
+}
+
 }  // namespace tarnelo

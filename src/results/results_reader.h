@@ -3,6 +3,7 @@
 // document tree is made, and a file of the wrong shape is given up at the first value that
 // does not fit (a foreign file at its first key), however big it is.
 
+#include <istream>
 #include <string_view>
 
 #include "results/results_store.h"
@@ -10,5 +11,8 @@
 namespace tarnelo {
 
 ResultsRead readResultsText(std::string_view text);
+// The same from a stream, read as it goes (a long file is never held whole). A failure to
+// read the stream comes out as the stream's exception, not as a damaged file.
+ResultsRead readResultsStream(std::istream& in);
 
 }  // namespace tarnelo

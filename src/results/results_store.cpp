@@ -77,44 +77,63 @@ std::string fileNameText(const fs::path& path) {
 
 }  // namespace
 
-std::string resultsToJson(const SavedResults& results) {
-    // Written row by row, one row a line, rather than as one document: a long list then
-    // needs no second copy of itself as a tree. The format's name comes first, which is how
-    // the reader tells a foreign file at once.
-    std::string text = "{\"format\":\"" + std::string(kResultsFormatName) +
-                       "\",\"version\":" + std::to_string(kResultsFormatVersion) +
-                       ",\"savedAt\":" + std::to_string(toSeconds(results.savedAt)) + ",\"rows\":[";
-    bool first = true;
-    for (const QueriedRow& queried : results.rows) {
-        // A row standing in for an earlier answer is kept as that answer, with the failure
-        // that came after it apart: the next start and the next comparison see the answer.
-        const ResultRow& row = queried.row.lastGood ? queried.row.lastGood->row : queried.row;
-        ordered_json item;
-        std::array<std::string, kColumnCount> cells = row.cells;
-        cells[kColumnSeq] = queried.row.cells[kColumnSeq];
-        cells[kColumnNumber] = queried.row.cells[kColumnNumber];
-        item["cells"] = cells;
-        ordered_json colours = ordered_json::array();
-        for (const std::optional<Rgb>& colour : row.colours) {
-            colours.push_back(colourToJson(colour));
-        }
-        item["colours"] = std::move(colours);
-        item["carrierCode"] = row.carrierCode;
-        item["history"] = row.history;
-        item["networkError"] = row.networkError;
-        item["queriedAt"] =
-            toSeconds(queried.row.lastGood ? queried.row.lastGood->answeredAt : queried.queriedAt);
-        item["carriedOver"] = queried.carriedOver;
-        if (queried.row.lastGood) {
-            item["failure"] = {{"networkError", queried.row.networkError},
-                               {"at", toSeconds(queried.queriedAt)}};
-        }
-        text += first ? "\n" : ",\n";
-        first = false;
-        text += item.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+// The head of the file. The save time is written last, into room left for it (JSON allows
+// the spaces before it), so the rows need not be copied behind a head written at the end.
+constexpr std::string_view kSavedAtKey = ",\"savedAt\":";
+constexpr std::size_t kSavedAtRoom = 20;
+
+ResultsText::ResultsText() {
+    // The format's name comes first: that is how the reader tells a foreign file at once.
+    text_ = "{\"format\":\"" + std::string(kResultsFormatName) +
+            "\",\"version\":" + std::to_string(kResultsFormatVersion) + std::string(kSavedAtKey) +
+            std::string(kSavedAtRoom, ' ') + ",\"rows\":[";
+}
+
+void ResultsText::add(const QueriedRow& queried) {
+    // A row standing in for an earlier answer is kept as that answer, with the failure
+    // that came after it apart: the next start and the next comparison see the answer.
+    const ResultRow& row = queried.row.lastGood ? queried.row.lastGood->row : queried.row;
+    ordered_json item;
+    std::array<std::string, kColumnCount> cells = row.cells;
+    cells[kColumnSeq] = queried.row.cells[kColumnSeq];
+    cells[kColumnNumber] = queried.row.cells[kColumnNumber];
+    item["cells"] = cells;
+    ordered_json colours = ordered_json::array();
+    for (const std::optional<Rgb>& colour : row.colours) {
+        colours.push_back(colourToJson(colour));
     }
-    text += "\n]}\n";
-    return text;
+    item["colours"] = std::move(colours);
+    item["carrierCode"] = row.carrierCode;
+    item["history"] = row.history;
+    item["networkError"] = row.networkError;
+    item["queriedAt"] =
+        toSeconds(queried.row.lastGood ? queried.row.lastGood->answeredAt : queried.queriedAt);
+    item["carriedOver"] = queried.carriedOver;
+    if (queried.row.lastGood) {
+        item["failure"] = {{"networkError", queried.row.networkError},
+                           {"at", toSeconds(queried.queriedAt)}};
+    }
+    text_ += empty_ ? "\n" : ",\n";  // one row a line
+    empty_ = false;
+    text_ += item.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::string ResultsText::finish(WallClock::time_point savedAt) {
+    const std::string seconds = std::to_string(toSeconds(savedAt));
+    const std::size_t room = text_.find(kSavedAtKey) + kSavedAtKey.size();
+    text_.replace(room + kSavedAtRoom - seconds.size(), seconds.size(), seconds);
+    text_ += "\n]}\n";
+    std::string done = std::move(text_);
+    *this = ResultsText();
+    return done;
+}
+
+std::string resultsToJson(const SavedResults& results) {
+    ResultsText text;
+    for (const QueriedRow& row : results.rows) {
+        text.add(row);
+    }
+    return text.finish(results.savedAt);
 }
 
 ResultsRead resultsFromJson(std::string_view text) {
@@ -129,6 +148,10 @@ std::string saveResults(const fs::path& file, const SavedResults& results) {
         return e.what();
     }
     return writeFileAtomically(file, text);
+}
+
+std::string saveResults(const fs::path& file, ResultsText rows, WallClock::time_point savedAt) {
+    return writeFileAtomically(file, rows.finish(savedAt));
 }
 
 ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
@@ -157,24 +180,23 @@ ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
             load.reason = "cannot open the file";
             return load;
         }
-        // Read at its known size in one piece: no growing copies of a long file.
-        std::string text;
+        // Read as it is parsed: a long file is never held whole beside its rows. A read
+        // error (the C++ library throws it from the stream's buffer) leaves the file be.
         try {
-            text.resize(static_cast<std::size_t>(size));
-        } catch (const std::exception& e) {
-            load.reason = e.what();
-            return load;
-        }
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        if (in.gcount() != static_cast<std::streamsize>(text.size()) || in.bad()) {
+            read = readResultsStream(in);
+        } catch (const std::exception&) {
             load.reason = "cannot read the file";
             return load;
         }
-        read = resultsFromJson(text);
+        if (in.bad()) {
+            load.reason = "cannot read the file";
+            return load;
+        }
     }
     if (read.status == ResultsReadStatus::Ok) {
         load.status = ResultsLoadStatus::Ok;
         load.results = std::move(read.results);
+        load.results.rows.shrink_to_fit();  // no room left over from growing, on a long list
         return load;
     }
     load.reason = read.reason;

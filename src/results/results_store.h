@@ -32,7 +32,24 @@ struct SavedResults {
     std::vector<QueriedRow> rows;
 };
 
-// The file's JSON text. Text that is not valid UTF-8 is written with U+FFFD in its place.
+// The text of a results file made a row at a time: a long run can write its rows as they
+// come and keep only this text, not the rows as well. Text that is not valid UTF-8 is
+// written with U+FFFD in its place.
+class ResultsText {
+public:
+    ResultsText();
+    // Room for about `bytes` of text, so that a long text is not copied as it grows.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void add(const QueriedRow& row);
+    // The whole file, saved at `savedAt`; this is left empty.
+    std::string finish(WallClock::time_point savedAt);
+
+private:
+    std::string text_;
+    bool empty_ = true;
+};
+
+// The file's JSON text.
 std::string resultsToJson(const SavedResults& results);
 
 enum class ResultsReadStatus {
@@ -54,6 +71,8 @@ ResultsRead resultsFromJson(std::string_view text);
 // Writes `results` to `file` atomically, creating its folder when missing. Returns "" on
 // success, otherwise a reason; the previous file is then left as it was.
 std::string saveResults(const std::filesystem::path& file, const SavedResults& results);
+std::string saveResults(const std::filesystem::path& file, ResultsText rows,
+                        WallClock::time_point savedAt);
 
 enum class ResultsLoadStatus {
     Ok,

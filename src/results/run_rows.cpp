@@ -1,5 +1,7 @@
 #include "results/run_rows.h"
 
+#include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -71,30 +73,37 @@ std::vector<QueriedRow> RunRows::kept(const std::vector<ResultRow>& shown, bool 
         kept.push_back({shown[i], i < answeredAt_.size() ? answeredAt_[i] : now,
                         i < carried_.size() && carried_[i]});
     }
-    if (!stopped) {
-        return kept;
+    if (stopped) {
+        std::vector<QueriedRow> rest = notReached(previous, kept.size() + 1);
+        std::move(rest.begin(), rest.end(), std::back_inserter(kept));
     }
-    // Numbers the stopped run never reached keep what was known of them, as carried rows.
-    std::unordered_set<std::string> present;
-    for (const ResultRow& row : shown) {
-        present.insert(row.cells[kColumnNumber]);
+    return kept;
+}
+
+std::vector<QueriedRow> RunRows::notReached(const std::vector<QueriedRow>& previous,
+                                            std::size_t firstSeq) const {
+    // The list's rows so far are those of its first numbers, carried ones included.
+    std::unordered_set<std::string_view> present;
+    for (std::size_t i = 0; i < position_ && i < numbers_.size(); ++i) {
+        present.insert(numbers_[i]);
     }
-    std::unordered_map<std::string, const QueriedRow*> earlier;
+    std::unordered_map<std::string_view, const QueriedRow*> earlier;
     for (const QueriedRow& row : previous) {
         earlier[row.row.cells[kColumnNumber]] = &row;
     }
-    for (const std::string& number : numbers_) {
-        const auto found = earlier.find(number);
-        if (found == earlier.end() || !present.insert(number).second) {
+    std::vector<QueriedRow> rows;
+    for (std::size_t i = position_; i < numbers_.size(); ++i) {
+        const auto found = earlier.find(numbers_[i]);
+        if (found == earlier.end() || !present.insert(numbers_[i]).second) {
             continue;
         }
         QueriedRow carried = *found->second;
-        carried.row.cells[kColumnSeq] = std::to_string(kept.size() + 1);
+        carried.row.cells[kColumnSeq] = std::to_string(firstSeq + rows.size());
         carried.row.reminders.clear();
         carried.carriedOver = true;
-        kept.push_back(std::move(carried));
+        rows.push_back(std::move(carried));
     }
-    return kept;
+    return rows;
 }
 
 }  // namespace tarnelo

@@ -44,6 +44,11 @@ public:
                                  const std::vector<QueriedRow>& previous,
                                  WallClock::time_point now) const;
 
+    // The part of kept() a stopped run adds: the earlier rows of the numbers it never
+    // reached, as carried rows numbered from `firstSeq`.
+    std::vector<QueriedRow> notReached(const std::vector<QueriedRow>& previous,
+                                       std::size_t firstSeq) const;
+
 private:
     // Moves the carried rows at the current place into `into`.
     void takeCarried(std::vector<ResultRow>& into);
