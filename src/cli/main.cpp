@@ -102,7 +102,7 @@ class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
             bool onlyChanged, bool keepRows, std::vector<std::string> numbers,
-            const std::vector<QueriedRow>& previous, bool keepState)
+            EarlierRowLookup previous, bool keepState)
         : format_(format),
           progress_(progress),
           changes_(changes),
@@ -113,7 +113,7 @@ public:
             // Address space only: pages are taken as rows are written.
             stateText_.reserve(numbers.size() * kStateBytesPerRow);
         }
-        runRows_.start(std::move(numbers), {}, previous);
+        runRows_.start(std::move(numbers), {}, std::move(previous));
     }
 
     void runStarted(int numberCount) override {
@@ -184,7 +184,7 @@ public:
     const std::vector<ResultRow>& rows() const { return rows_; }
     // What the state file keeps: this run's rows and, after a stop, the earlier rows of
     // the numbers it did not reach.
-    ResultsText state(const std::vector<QueriedRow>& previous) {
+    ResultsText state(const EarlierRowLookup& previous) {
         if (stopped_) {
             for (const QueriedRow& row : runRows_.notReached(previous, rowCount_ + 1)) {
                 stateText_.add(row);
@@ -305,7 +305,7 @@ int run(const std::vector<std::string>& arguments) {
         if (!state.usable) {
             return kExitIoError;
         }
-        changes.emplace(state.previous.rows);
+        changes.emplace(state.lookup());
     }
 
     std::unique_ptr<ProgressDisplay> progress;
@@ -314,7 +314,7 @@ int run(const std::vector<std::string>& arguments) {
     }
     const bool keepRows = options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows, splitWaybillNumbers(*input), state.previous.rows,
+                 keepRows, splitWaybillNumbers(*input), state.lookup(),
                  options.stateFile.has_value());
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
@@ -326,8 +326,10 @@ int run(const std::vector<std::string>& arguments) {
 
     int status = kExitOk;
     if (options.stateFile) {
-        const std::string failure = saveResults(pathFromUtf8(*options.stateFile),
-                                                sink.state(state.previous.rows), WallClock::now());
+        ResultsText rows = sink.state(state.lookup());
+        state.previous->close();  // the file is about to be replaced
+        const std::string failure =
+            saveResults(pathFromUtf8(*options.stateFile), std::move(rows), WallClock::now());
         if (!failure.empty()) {
             std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
                          options.stateFile->c_str(), failure.c_str());

@@ -6,11 +6,10 @@
 namespace tarnelo::cli {
 
 StateLoad loadState(const std::string& file, WallClock::time_point now) {
-    ResultsLoad load = loadResults(pathFromUtf8(file), now);
     StateLoad state;
+    ResultsLoad load = state.previous->load(pathFromUtf8(file), now);
     switch (load.status) {
         case ResultsLoadStatus::Ok:
-            state.previous = std::move(load.results);
             break;
         case ResultsLoadStatus::Missing:
             break;
@@ -26,19 +25,16 @@ StateLoad loadState(const std::string& file, WallClock::time_point now) {
     return state;
 }
 
-ChangeMarker::ChangeMarker(const std::vector<QueriedRow>& previous) {
-    for (const QueriedRow& queried : previous) {
-        latest_[queried.row.cells[kColumnNumber]] = &queried.row;
-    }
+EarlierRowLookup StateLoad::lookup() const {
+    return [previous = previous](std::string_view number) { return previous->latest(number); };
 }
 
 bool ChangeMarker::changed(const ResultRow& row) const {
-    const auto found = latest_.find(row.cells[kColumnNumber]);
-    if (found == latest_.end()) {
+    const std::optional<QueriedRow> before = previous_(row.cells[kColumnNumber]);
+    if (!before) {
         return false;
     }
-    return markChangedRows(std::vector<ResultRow>{*found->second}, std::vector<ResultRow>{row})
-        .front();
+    return markChangedRows(std::vector<QueriedRow>{*before}, std::vector<ResultRow>{row}).front();
 }
 
 }  // namespace tarnelo::cli

@@ -66,11 +66,18 @@ ResultRow LastGoodAnswers::keep(ResultRow row) const {
     if (row.networkError.empty() || row.lastGood) {
         return row;
     }
+    if (lookup_) {
+        const std::optional<QueriedRow> before = lookup_(row.cells[kColumnNumber]);
+        return before ? keepAnswerOf(std::move(row), *before) : row;
+    }
     const auto found = latest_.find(row.cells[kColumnNumber]);
     if (found == latest_.end()) {
         return row;
     }
-    const QueriedRow& before = *found->second;
+    return keepAnswerOf(std::move(row), *found->second);
+}
+
+ResultRow LastGoodAnswers::keepAnswerOf(ResultRow row, const QueriedRow& before) const {
     std::shared_ptr<const LastGoodAnswer> good = before.row.lastGood;
     if (!good) {
         if (!hasEvents(before.row)) {

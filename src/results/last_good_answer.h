@@ -6,7 +6,9 @@
 // answered before keeps the plain network-error row.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,20 +33,28 @@ ResultRow rowKeepingAnswer(const std::string& seq, const std::string& number,
 // the failure's) for a row standing in for one.
 std::array<std::string, kColumnCount> knownCells(const ResultRow& row);
 
+// The latest earlier row of a number, wherever the earlier results are kept (in memory, or
+// in a file read again row by row); nullopt when there is none.
+using EarlierRowLookup = std::function<std::optional<QueriedRow>(std::string_view number)>;
+
 // The last good answer of each number of earlier results, looked up as rows come in.
-// Holds pointers into `previous`, which must outlive it.
 class LastGoodAnswers {
 public:
     LastGoodAnswers() = default;
+    // Holds pointers into `previous`, which must outlive it.
     explicit LastGoodAnswers(const std::vector<QueriedRow>& previous);
+    explicit LastGoodAnswers(EarlierRowLookup lookup) : lookup_(std::move(lookup)) {}
 
     // `row` as it is, unless it is a network-error row for a number answered before: then
     // the row keeping that answer.
     ResultRow keep(ResultRow row) const;
 
 private:
+    ResultRow keepAnswerOf(ResultRow row, const QueriedRow& before) const;
+
     // The latest row with that number, when it holds or keeps an answer with events.
     std::unordered_map<std::string_view, const QueriedRow*> latest_;
+    EarlierRowLookup lookup_;  // instead of latest_ when set
 };
 
 }  // namespace tarnelo

@@ -71,6 +71,10 @@ std::optional<Rgb> parseColour(const std::string& text, bool& ok) {
 
 class ResultsSax {
 public:
+    ResultsSax() = default;
+    // Rows go to `sink` with the byte range of their text in `in` instead of into the outcome.
+    ResultsSax(std::istream& in, const ResultsRowSink& sink) : in_(&in), sink_(&sink) {}
+
     using number_integer_t = json::number_integer_t;
     using number_unsigned_t = json::number_unsigned_t;
     using number_float_t = json::number_float_t;
@@ -107,6 +111,9 @@ public:
         switch (places_.back()) {
             case Place::Rows:
                 row_ = RowBeingRead{};
+                if (in_ != nullptr) {
+                    row_.begin = static_cast<std::streamoff>(in_->tellg()) - 1;  // its '{'
+                }
                 places_.push_back(Place::Row);
                 return true;
             case Place::Row:
@@ -263,6 +270,7 @@ private:
             std::optional<WallClock::time_point> at;
         };
         std::optional<Failure> failure;
+        std::streamoff begin = 0;
     };
 
     bool fail(ResultsReadStatus status, std::string reason) {
@@ -423,6 +431,10 @@ private:
             queried.row = rowKeepingAnswer(seq, number, *row_.failure->reason, std::move(good));
             queried.queriedAt = *row_.failure->at;
         }
+        if (sink_ != nullptr) {
+            (*sink_)(std::move(queried), row_.begin, static_cast<std::streamoff>(in_->tellg()));
+            return true;
+        }
         read_.results.rows.push_back(std::move(queried));
         return true;
     }
@@ -445,6 +457,8 @@ private:
         return true;
     }
 
+    std::istream* in_ = nullptr;
+    const ResultsRowSink* sink_ = nullptr;
     std::vector<Place> places_;
     Field field_ = Field::None;
     int skipDepth_ = 0;
@@ -467,6 +481,12 @@ ResultsRead readResultsText(std::string_view text) {
 
 ResultsRead readResultsStream(std::istream& in) {
     ResultsSax sax;
+    json::sax_parse(in, &sax);
+    return sax.take();
+}
+
+ResultsRead readResultsRows(std::istream& in, const ResultsRowSink& sink) {
+    ResultsSax sax(in, sink);
     json::sax_parse(in, &sax);
     return sax.take();
 }

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "results/durable_write.h"
 #include "results/results_reader.h"
@@ -154,7 +157,11 @@ std::string saveResults(const fs::path& file, ResultsText rows, WallClock::time_
     return writeFileAtomically(file, rows.finish(savedAt));
 }
 
-ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
+namespace {
+
+// Checks, opens and reads `file` with `read`, moving it aside when it cannot be used.
+ResultsLoad loadWith(const fs::path& file, WallClock::time_point now,
+                     const std::function<ResultsRead(std::ifstream&)>& read) {
     ResultsLoad load;
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -166,14 +173,14 @@ ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
         load.reason = ec ? ec.message() : "not a regular file";
         return load;
     }
-    ResultsRead read;
+    ResultsRead outcome;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) {
         load.reason = ec.message();
         return load;
     }
     if (size > kMaxResultsFileSize) {
-        read = failure(ResultsReadStatus::Damaged, "too large");
+        outcome = failure(ResultsReadStatus::Damaged, "too large");
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in.is_open()) {
@@ -183,7 +190,7 @@ ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
         // Read as it is parsed: a long file is never held whole beside its rows. A read
         // error (the C++ library throws it from the stream's buffer) leaves the file be.
         try {
-            read = readResultsStream(in);
+            outcome = read(in);
         } catch (const std::exception&) {
             load.reason = "cannot read the file";
             return load;
@@ -193,17 +200,76 @@ ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
             return load;
         }
     }
-    if (read.status == ResultsReadStatus::Ok) {
+    if (outcome.status == ResultsReadStatus::Ok) {
         load.status = ResultsLoadStatus::Ok;
-        load.results = std::move(read.results);
+        load.results = std::move(outcome.results);
         load.results.rows.shrink_to_fit();  // no room left over from growing, on a long list
         return load;
     }
-    load.reason = read.reason;
+    load.reason = outcome.reason;
     load.movedTo = moveAside(file, now);
     load.status =
         load.movedTo.empty() ? ResultsLoadStatus::Unusable : ResultsLoadStatus::MovedAside;
     return load;
+}
+
+}  // namespace
+
+ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
+    return loadWith(file, now, [](std::ifstream& in) { return readResultsStream(in); });
+}
+
+ResultsLoad ResultsOnDisk::load(const fs::path& file, WallClock::time_point now) {
+    close();
+    std::unordered_map<std::string, Range> latest;
+    ResultsLoad load = loadWith(file, now, [&latest](std::ifstream& in) {
+        return readResultsRows(
+            in, [&latest](QueriedRow&& row, std::streamoff begin, std::streamoff end) {
+                latest[row.row.cells[kColumnNumber]] = Range{begin, end};
+            });
+    });
+    if (load.status == ResultsLoadStatus::Ok) {
+        in_ = std::make_unique<std::ifstream>(file, std::ios::binary);
+        if (!in_->is_open()) {
+            in_.reset();
+            load.status = ResultsLoadStatus::Unreadable;
+            load.reason = "cannot open the file";
+            return load;
+        }
+        latest_ = std::move(latest);
+    }
+    return load;
+}
+
+std::optional<QueriedRow> ResultsOnDisk::latest(std::string_view number) const {
+    const auto found = latest_.find(std::string(number));
+    if (found == latest_.end() || !in_) {
+        return std::nullopt;
+    }
+    // The row's text read again and read as a file of that one row.
+    std::string text = "{\"format\":\"" + std::string(kResultsFormatName) +
+                       "\",\"version\":" + std::to_string(kResultsFormatVersion) +
+                       ",\"savedAt\":0,\"rows\":[";
+    const std::size_t head = text.size();
+    const auto length = static_cast<std::size_t>(found->second.end - found->second.begin);
+    text.resize(head + length);
+    in_->clear();
+    in_->seekg(found->second.begin);
+    in_->read(text.data() + head, static_cast<std::streamsize>(length));
+    if (static_cast<std::size_t>(in_->gcount()) != length) {
+        return std::nullopt;
+    }
+    text += "]}";
+    ResultsRead read = readResultsText(text);
+    if (read.status != ResultsReadStatus::Ok || read.results.rows.size() != 1) {
+        return std::nullopt;
+    }
+    return std::move(read.results.rows.front());
+}
+
+void ResultsOnDisk::close() {
+    in_.reset();
+    latest_.clear();
 }
 
 std::string resultsLoadNote(const ResultsLoad& load) {

@@ -16,8 +16,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/queried_row.h"
@@ -93,6 +97,27 @@ struct ResultsLoad {
 // "<name>.damaged-YYYYMMDD-HHMMSS" (local time of `now`; "-2", "-3"… added when taken).
 // Never throws.
 ResultsLoad loadResults(const std::filesystem::path& file, WallClock::time_point now);
+
+// A results file read once to check it and to note where each number's latest row lies,
+// then each row read again when asked for: a long file costs a few dozen bytes a number
+// instead of its rows. The file stays open until close() (or load() again); close it before
+// the file is replaced.
+class ResultsOnDisk {
+public:
+    // As loadResults, without rows.
+    ResultsLoad load(const std::filesystem::path& file, WallClock::time_point now);
+    // The number's latest row, or nullopt when the file has none (or it cannot be read now).
+    std::optional<QueriedRow> latest(std::string_view number) const;
+    void close();
+
+private:
+    struct Range {
+        std::streamoff begin = 0;
+        std::streamoff end = 0;
+    };
+    std::unordered_map<std::string, Range> latest_;
+    std::unique_ptr<std::ifstream> in_;
+};
 
 // The status-line note for a load that found no usable results, or "" (Ok, Missing):
 // "上次的查询结果无法读取，已另存为 <file name>" and similar.

@@ -21,6 +21,12 @@ void RunRows::start(std::vector<std::string> numbers,
     carried_.clear();
 }
 
+void RunRows::start(std::vector<std::string> numbers,
+                    std::vector<std::optional<QueriedRow>> carried, EarlierRowLookup previous) {
+    start(std::move(numbers), std::move(carried));
+    lastGood_ = LastGoodAnswers(std::move(previous));
+}
+
 std::vector<ResultRow> RunRows::showKept(const std::vector<QueriedRow>& kept) {
     start({}, {});
     std::vector<ResultRow> rows;
@@ -82,26 +88,38 @@ std::vector<QueriedRow> RunRows::kept(const std::vector<ResultRow>& shown, bool 
 
 std::vector<QueriedRow> RunRows::notReached(const std::vector<QueriedRow>& previous,
                                             std::size_t firstSeq) const {
+    std::unordered_map<std::string_view, const QueriedRow*> earlier;
+    for (const QueriedRow& row : previous) {
+        earlier[row.row.cells[kColumnNumber]] = &row;
+    }
+    return notReached(
+        [&earlier](std::string_view number) -> std::optional<QueriedRow> {
+            const auto found = earlier.find(number);
+            return found == earlier.end() ? std::nullopt : std::optional(*found->second);
+        },
+        firstSeq);
+}
+
+std::vector<QueriedRow> RunRows::notReached(const EarlierRowLookup& previous,
+                                            std::size_t firstSeq) const {
     // The list's rows so far are those of its first numbers, carried ones included.
     std::unordered_set<std::string_view> present;
     for (std::size_t i = 0; i < position_ && i < numbers_.size(); ++i) {
         present.insert(numbers_[i]);
     }
-    std::unordered_map<std::string_view, const QueriedRow*> earlier;
-    for (const QueriedRow& row : previous) {
-        earlier[row.row.cells[kColumnNumber]] = &row;
-    }
     std::vector<QueriedRow> rows;
     for (std::size_t i = position_; i < numbers_.size(); ++i) {
-        const auto found = earlier.find(numbers_[i]);
-        if (found == earlier.end() || !present.insert(numbers_[i]).second) {
+        if (!present.insert(numbers_[i]).second) {
             continue;
         }
-        QueriedRow carried = *found->second;
-        carried.row.cells[kColumnSeq] = std::to_string(firstSeq + rows.size());
-        carried.row.reminders.clear();
-        carried.carriedOver = true;
-        rows.push_back(std::move(carried));
+        std::optional<QueriedRow> carried = previous(numbers_[i]);
+        if (!carried) {
+            continue;
+        }
+        carried->row.cells[kColumnSeq] = std::to_string(firstSeq + rows.size());
+        carried->row.reminders.clear();
+        carried->carriedOver = true;
+        rows.push_back(std::move(*carried));
     }
     return rows;
 }

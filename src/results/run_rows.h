@@ -22,6 +22,9 @@ public:
     // keeps that answer (see LastGoodAnswers); `previous` must outlive the run.
     void start(std::vector<std::string> numbers, std::vector<std::optional<QueriedRow>> carried,
                const std::vector<QueriedRow>& previous = {});
+    // The same with the earlier rows looked up one at a time.
+    void start(std::vector<std::string> numbers, std::vector<std::optional<QueriedRow>> carried,
+               EarlierRowLookup previous);
     // The rows of the results file, shown before any run.
     std::vector<ResultRow> showKept(const std::vector<QueriedRow>& kept);
 
@@ -47,6 +50,8 @@ public:
     // The part of kept() a stopped run adds: the earlier rows of the numbers it never
     // reached, as carried rows numbered from `firstSeq`.
     std::vector<QueriedRow> notReached(const std::vector<QueriedRow>& previous,
+                                       std::size_t firstSeq) const;
+    std::vector<QueriedRow> notReached(const EarlierRowLookup& previous,
                                        std::size_t firstSeq) const;
 
 private:

@@ -175,6 +175,45 @@ TEST(ResultsStore, WrongShapeIsToldAtTheFirstValueThatDoesNotFit) {
     }
 }
 
+// A file left on disk gives each number's latest row when asked, read again from the file:
+// the same rows as loading it whole, in the layout written now and in the earlier one.
+TEST(ResultsStore, RowsOnDiskAreTheLatestRowOfEachNumber) {
+    TempFolder folder;
+    SavedResults saved = sampleResults();
+    QueriedRow again = saved.rows[0];
+    again.row.cells[kColumnSeq] = "4";
+    again.row.cells[kColumnRecord] = "later";
+    saved.rows.push_back(again);
+    auto good = std::make_shared<LastGoodAnswer>(LastGoodAnswer{saved.rows[1].row, kNow - 1h});
+    saved.rows[1] = {
+        rowKeepingAnswer("2", saved.rows[1].row.cells[kColumnNumber], "HTTP 500", good), kNow,
+        false};
+    const fs::path file = folder / "state.json";
+    for (const bool pretty : {false, true}) {
+        const std::string text = resultsToJson(saved);
+        writeFile(file, pretty ? json::parse(text).dump(1) : text);
+        ResultsOnDisk rows;
+        const ResultsLoad load = rows.load(file, kNow);
+        ASSERT_EQ(load.status, ResultsLoadStatus::Ok) << load.reason;
+        EXPECT_TRUE(load.results.rows.empty());
+        for (const std::size_t i : {std::size_t(1), std::size_t(2), std::size_t(3)}) {
+            const std::optional<QueriedRow> row =
+                rows.latest(saved.rows[i].row.cells[kColumnNumber]);
+            ASSERT_TRUE(row.has_value()) << i;
+            expectSameRows({*row}, {saved.rows[i]});
+            EXPECT_EQ(row->row.lastGood != nullptr, i == 1) << i;
+        }
+        EXPECT_FALSE(rows.latest("NOT THERE").has_value());
+        rows.close();
+        EXPECT_FALSE(rows.latest(saved.rows[2].row.cells[kColumnNumber]).has_value());
+    }
+
+    writeFile(file, "{\"format\": \"tarnelo-results\", \"rows\": [");
+    ResultsOnDisk damaged;
+    EXPECT_EQ(damaged.load(file, kNow).status, ResultsLoadStatus::MovedAside);
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(ResultsStore, SavingReplacesTheOldFileAndLeavesNothingElse) {
     TempFolder folder;
     const fs::path file = folder / "results.json";

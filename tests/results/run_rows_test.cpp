@@ -120,6 +120,44 @@ TEST(RunRowsTest, FailedAnswerKeepsTheNumbersLastGoodAnswer) {
     EXPECT_EQ(b[0].cells[kColumnRecord], "网络错误：HTTP 500");
 }
 
+// A run started again forgets the rows of the one before; earlier rows may also be looked
+// up one at a time (as tarnelo-cli does from its state file) with the same outcome.
+TEST(RunRowsTest, EachStartBeginsAfresh) {
+    const std::vector<QueriedRow> previous = {earlier("A", "1"), earlier("B", "2")};
+    const EarlierRowLookup lookup = [&previous](std::string_view number) {
+        for (const QueriedRow& one : previous) {
+            if (one.row.cells[kColumnNumber] == number) {
+                return std::optional(one);
+            }
+        }
+        return std::optional<QueriedRow>();
+    };
+    for (const bool byLookup : {false, true}) {
+        RunRows run;
+        run.start({"X"}, {});
+        (void)run.answered(row("X", "1", "new"), kNow);
+        if (byLookup) {
+            run.start({"A", "B"}, {}, lookup);
+        } else {
+            run.start({"A", "B"}, {}, previous);
+        }
+        const std::vector<ResultRow> shown = run.answered(row("A", "1", "new"), kNow);
+        EXPECT_EQ(run.carriedFlags(), (std::vector<bool>{false})) << byLookup;
+        const std::vector<QueriedRow> kept = byLookup ? [&] {
+            std::vector<QueriedRow> rows = run.kept(shown, false, {}, kNow);
+            for (QueriedRow& rest : run.notReached(lookup, rows.size() + 1)) {
+                rows.push_back(rest);
+            }
+            return rows;
+        }()
+                                                      : run.kept(shown, true, previous, kNow);
+        ASSERT_EQ(kept.size(), 2u) << byLookup;
+        EXPECT_EQ(kept[1].row.cells[kColumnNumber], "B");
+        EXPECT_EQ(kept[1].row.cells[kColumnSeq], "2");
+        EXPECT_TRUE(kept[1].carriedOver);
+    }
+}
+
 // The rows of the results file come back with their times and carried marks.
 TEST(RunRowsTest, KeptRowsShowAgain) {
     RunRows run;
