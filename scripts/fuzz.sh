@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-6}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_regex_object fuzz_url_cookies fuzz_feed_value fuzz_gb18030_round_trip
-             fuzz_detail_row_state fuzz_xls_writer)
+             fuzz_detail_row_state fuzz_xls_writer fuzz_results_reader)
 fi
 
 launcher=()
