@@ -15,7 +15,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(fuzz_regex_object fuzz_url_cookies fuzz_feed_value fuzz_gb18030_round_trip
              fuzz_list_edit_save fuzz_detail_row_state fuzz_xls_writer fuzz_setting_values
-             fuzz_carrier_detection)
+             fuzz_carrier_detection fuzz_results_reader)
 fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

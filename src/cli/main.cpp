@@ -30,6 +30,7 @@
 #include "results/history_export.h"
 #include "results/row_changes.h"
 #include "results/row_texts.h"
+#include "results/run_rows.h"
 #include "results/xls_export.h"
 
 namespace tarnelo::cli {
@@ -42,6 +43,8 @@ constexpr int kExitStopped = 130;  // as a shell reports a program ended by Ctrl
 // The reader of standard output went away: what a shell reports for a program ended by
 // SIGPIPE, as POSIX tools end in `... | head -1`.
 constexpr int kExitOutputClosed = 141;
+// More than a row of the state file takes (about 1 KB with ten events).
+constexpr std::size_t kStateBytesPerRow = 2048;
 
 int usageError(const std::string& reason) {
     std::fprintf(stderr, "tarnelo-cli: %s\n%s", reason.c_str(), kUsage);
@@ -89,18 +92,29 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 }
 
 // Writes rows as they come (JSON Lines, TSV) or keeps them for the table and the export.
-// With previous results (--state) each row is marked changed or not, and with
-// `onlyChanged` only the changed rows are printed (all of them are kept). Rows are kept
-// only when `keepRows` says something needs them after the run (table, state file, export).
+// With previous results (--state) each row is marked changed or not, a failed row keeps
+// the number's last good answer, and with `onlyChanged` only the changed rows are printed
+// (all of them are kept). Rows are kept only when `keepRows` says something needs them
+// after the run (table, export); for the state file (`keepState`) each row goes into the
+// file's text as it comes, so a long run keeps no second copy of its rows. The rows of the
+// run, and what a stopped run carries over, follow the window's rule (RunRows).
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
-            bool onlyChanged, bool keepRows)
+            bool onlyChanged, bool keepRows, std::vector<std::string> numbers,
+            EarlierRowLookup previous, bool keepState)
         : format_(format),
           progress_(progress),
           changes_(changes),
           onlyChanged_(onlyChanged),
-          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {}
+          keepRows_(keepRows || format == OutputFormat::Table),
+          keepState_(keepState) {
+        if (keepState_) {
+            // Address space only: pages are taken as rows are written.
+            stateText_.reserve(numbers.size() * kStateBytesPerRow);
+        }
+        runRows_.start(std::move(numbers), {}, std::move(previous));
+    }
 
     void runStarted(int numberCount) override {
         if (progress_ != nullptr) {
@@ -117,10 +131,10 @@ public:
         }
     }
 
-    void rowFinished(const ResultRow& row) override {
-        if (keepRows_) {
-            rows_.push_back(QueriedRow{row, WallClock::now(), false});
-        }
+    void rowFinished(const ResultRow& answer) override {
+        std::vector<ResultRow> added = runRows_.answered(answer, WallClock::now());
+        const ResultRow& row = added.back();
+        ++rowCount_;
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
@@ -128,6 +142,9 @@ public:
         if (changes_ != nullptr) {
             changed = changes_->changed(row);
             changedFlags_.push_back(*changed);
+            if (*changed) {
+                changedRows_.push_back(row);  // for the digest
+            }
         }
         const bool shown = !onlyChanged_ || changed.value_or(false);
         if (shown && format_ == OutputFormat::Json) {
@@ -137,6 +154,12 @@ public:
         }
         if (progress_ != nullptr) {
             progress_->rowDone();
+        }
+        if (keepState_) {
+            stateText_.add(QueriedRow{row, WallClock::now(), false});
+        }
+        if (keepRows_) {
+            rows_.push_back(std::move(added.back()));
         }
     }
 
@@ -158,14 +181,16 @@ public:
         }
     }
 
-    const std::vector<QueriedRow>& queriedRows() const { return rows_; }
-    std::vector<ResultRow> rows() const {
-        std::vector<ResultRow> rows;
-        rows.reserve(rows_.size());
-        for (const QueriedRow& queried : rows_) {
-            rows.push_back(queried.row);
+    const std::vector<ResultRow>& rows() const { return rows_; }
+    // What the state file keeps: this run's rows and, after a stop, the earlier rows of
+    // the numbers it did not reach.
+    ResultsText state(const EarlierRowLookup& previous) {
+        if (stopped_) {
+            for (const QueriedRow& row : runRows_.notReached(previous, rowCount_ + 1)) {
+                stateText_.add(row);
+            }
         }
-        return rows;
+        return std::move(stateText_);
     }
     bool stopped() const { return stopped_; }
     // The error number of the first failed write to standard output; 0 when none failed.
@@ -178,7 +203,7 @@ private:
         if (progress_ != nullptr) {
             progress_->finish();
         }
-        const std::vector<ResultRow> all = rows();
+        const std::vector<ResultRow>& all = rows_;
         if (format_ == OutputFormat::Table) {
             std::vector<ResultRow> shown;
             for (std::size_t i = 0; i < all.size(); ++i) {
@@ -189,7 +214,9 @@ private:
             write(tableText(shown));
         }
         if (changes_ != nullptr) {
-            if (const std::string digest = changeDigestText(all, changedFlags_); !digest.empty()) {
+            const std::vector<bool> allChanged(changedRows_.size(), true);
+            if (const std::string digest = changeDigestText(changedRows_, allChanged);
+                !digest.empty()) {
                 writeText(stderr, digest + "\n");
             }
         }
@@ -217,7 +244,12 @@ private:
     const ChangeMarker* changes_;
     bool onlyChanged_;
     bool keepRows_;
-    std::vector<QueriedRow> rows_;    // when kept
+    bool keepState_;
+    ResultsText stateText_;  // when keepState_
+    std::size_t rowCount_ = 0;
+    std::vector<ResultRow> changedRows_;
+    RunRows runRows_;
+    std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
@@ -293,16 +325,17 @@ int run(const std::vector<std::string>& arguments) {
         if (!state.usable) {
             return kExitIoError;
         }
-        changes.emplace(state.previous.rows);
+        changes.emplace(state.lookup());
     }
 
     std::unique_ptr<ProgressDisplay> progress;
     if (isTerminal(stderr)) {
         progress = std::make_unique<ProgressDisplay>(stderr);
     }
-    const bool keepRows = options.stateFile || options.exportFile || options.exportHistoryFile;
+    const bool keepRows = options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows);
+                 keepRows, splitWaybillNumbers(*input), state.lookup(),
+                 options.stateFile.has_value());
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);
@@ -313,10 +346,10 @@ int run(const std::vector<std::string>& arguments) {
 
     int status = kExitOk;
     if (options.stateFile) {
+        ResultsText rows = sink.state(state.lookup());
+        state.previous->close();  // the file is about to be replaced
         const std::string failure =
-            saveResults(pathFromUtf8(*options.stateFile),
-                        stateAfterRun(sink.queriedRows(), splitWaybillNumbers(*input),
-                                      state.previous.rows, WallClock::now()));
+            saveResults(pathFromUtf8(*options.stateFile), std::move(rows), WallClock::now());
         if (!failure.empty()) {
             std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
                          options.stateFile->c_str(), failure.c_str());

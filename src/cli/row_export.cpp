@@ -2,6 +2,8 @@
 
 #include "results/durable_write.h"
 
+#include "results/last_good_answer.h"
+
 namespace tarnelo::cli {
 
 std::string exportTargetProblem(const std::filesystem::path& file) {
@@ -12,7 +14,7 @@ ExportOutcome exportRows(const std::filesystem::path& file, const std::vector<Re
     std::vector<ExportRow> cells;
     cells.reserve(rows.size());
     for (const ResultRow& row : rows) {
-        cells.push_back(row.cells);
+        cells.push_back(knownCells(row));
     }
     return exportWorkbook(file, cells);
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/display_width.h"
+#include "results/last_good_answer.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -75,13 +77,16 @@ std::optional<std::string> colourText(std::optional<Rgb> colour) {
 }
 
 std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
+    // A failed row that kept the parcel's last good answer gives that answer's fields, with
+    // the error and when the answer came beside them.
+    const std::array<std::string, kColumnCount> cells = knownCells(row);
     nlohmann::ordered_json object;
     for (int column = 0; column < kColumnCount; ++column) {
         object[kJsonCellKeys[static_cast<std::size_t>(column)]] =
-            row.cells[static_cast<std::size_t>(column)];
+            cells[static_cast<std::size_t>(column)];
     }
     nlohmann::ordered_json colours = nlohmann::ordered_json::array();
-    for (const auto& colour : row.colours) {
+    for (const auto& colour : row.lastGood ? row.lastGood->row.colours : row.colours) {
         const auto text = colourText(colour);
         colours.push_back(text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json());
     }
@@ -91,6 +96,11 @@ std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
     object["reminders"] = row.reminders;
     object["error"] = row.networkError.empty() ? nlohmann::ordered_json()
                                                : nlohmann::ordered_json(row.networkError);
+    if (row.lastGood) {
+        object["lastGoodAt"] = std::chrono::duration_cast<std::chrono::seconds>(
+                                   row.lastGood->answeredAt.time_since_epoch())
+                                   .count();
+    }
     if (changed) {
         object["changed"] = *changed;
     }

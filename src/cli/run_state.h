@@ -3,20 +3,27 @@
 // to keep for the next one.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/queried_row.h"
+#include "results/last_good_answer.h"
 #include "results/results_store.h"
 
 namespace tarnelo::cli {
 
 struct StateLoad {
-    bool usable = true;     // false: the run must not go on (the file would be lost)
-    std::string message;    // for standard error; "" when there is nothing to say
-    SavedResults previous;  // empty when there was no usable file
+    bool usable = true;   // false: the run must not go on (the file would be lost)
+    std::string message;  // for standard error; "" when there is nothing to say
+    // The previous rows, left in the file and read one at a time when needed (a long state
+    // then costs little memory); empty when there was no usable file. Closed (and then
+    // empty) before the file is replaced.
+    std::shared_ptr<ResultsOnDisk> previous = std::make_shared<ResultsOnDisk>();
+
+    EarlierRowLookup lookup() const;
 };
 
 // Reads the state file. A damaged or foreign file is moved aside with a note and the run
@@ -28,18 +35,11 @@ StateLoad loadState(const std::string& file, WallClock::time_point now);
 // Tells whether a row's last event is new against the previous results.
 class ChangeMarker {
 public:
-    explicit ChangeMarker(const std::vector<QueriedRow>& previous);
+    explicit ChangeMarker(EarlierRowLookup previous) : previous_(std::move(previous)) {}
     bool changed(const ResultRow& row) const;
 
 private:
-    std::unordered_map<std::string_view, const ResultRow*> latest_;
+    EarlierRowLookup previous_;
 };
-
-// What the state file keeps after a run: the rows of this run and, when it was stopped, the
-// previous rows of the numbers it did not reach (carried over, renumbered), so stopping a
-// run forgets nothing. `numbers` are the run's numbers in order; `rows` its first rows.
-SavedResults stateAfterRun(const std::vector<QueriedRow>& rows,
-                           const std::vector<std::string>& numbers,
-                           const std::vector<QueriedRow>& previous, WallClock::time_point now);
 
 }  // namespace tarnelo::cli

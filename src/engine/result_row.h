@@ -2,7 +2,9 @@
 // One row of the results list, as the batch run produces it.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ using Rgb = std::uint32_t;
 inline constexpr Rgb kColourSigned = 0x0000FF;      // blue
 inline constexpr Rgb kColourDelivering = 0xFF0000;  // red
 inline constexpr Rgb kColourPickedUp = 0x9000FF;    // violet
+inline constexpr Rgb kColourOld = 0x808080;         // grey: a row standing in for an old answer
 
 inline constexpr const char* kFailureRecord = "提示：该单号不存在或已过期";
 inline constexpr const char* kFailureState = "查询失败";
@@ -38,6 +41,8 @@ inline constexpr const char* kFailureRemark = "异常";
 // remark are those of the failure row.
 inline constexpr const char* kNetworkErrorPrefix = "网络错误：";
 
+struct LastGoodAnswer;
+
 struct ResultRow {
     std::array<std::string, kColumnCount> cells;
     std::array<std::optional<Rgb>, kColumnCount> colours;  // nullopt: the list's own colour
@@ -45,6 +50,16 @@ struct ResultRow {
     std::vector<std::string> history;    // "date time record" per event, page order
     std::vector<std::string> reminders;  // reminder texts this row raised, in order
     std::string networkError;            // why the service could not be asked; "" when it was
+    // Set on a network-error row of a parcel answered before: the row shows that answer
+    // (grey, the failure and the answer's age in the record cell) and this holds it as it
+    // was. Shared: rows are copied often and the answer never changes.
+    std::shared_ptr<const LastGoodAnswer> lastGood;
+};
+
+// A parcel's last answer with events, and when it came.
+struct LastGoodAnswer {
+    ResultRow row;
+    std::chrono::system_clock::time_point answeredAt{};
 };
 
 }  // namespace tarnelo

@@ -1,131 +1,40 @@
 #include "results/results_store.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "results/durable_write.h"
+#include "results/results_reader.h"
 
 namespace tarnelo {
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using nlohmann::ordered_json;
 
 // A results file bigger than this is not one this program wrote.
 constexpr std::uintmax_t kMaxResultsFileSize = 256u * 1024 * 1024;
-// Seconds since 1970 that a time_point of the system clock holds without overflow.
-constexpr std::int64_t kMaxSeconds = 9'000'000'000;
 
 std::int64_t toSeconds(WallClock::time_point when) {
     return std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
 }
 
-json colourToJson(const std::optional<Rgb>& colour) {
+ordered_json colourToJson(const std::optional<Rgb>& colour) {
     if (!colour) {
         return nullptr;
     }
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(*colour & 0xFFFFFF));
     return text;
-}
-
-// Thrown inside the reader only, for a field that is missing or of the wrong kind.
-struct BadField {
-    std::string what;
-};
-
-const json& field(const json& object, const char* name) {
-    const auto found = object.find(name);
-    if (found == object.end()) {
-        throw BadField{std::string("missing \"") + name + "\""};
-    }
-    return *found;
-}
-
-std::string stringField(const json& object, const char* name) {
-    const json& value = field(object, name);
-    if (!value.is_string()) {
-        throw BadField{std::string("\"") + name + "\" is not a text"};
-    }
-    return value.get<std::string>();
-}
-
-WallClock::time_point timeField(const json& object, const char* name) {
-    const json& value = field(object, name);
-    if (!value.is_number_integer() || value.get<std::int64_t>() < 0 ||
-        value.get<std::int64_t>() > kMaxSeconds) {
-        throw BadField{std::string("\"") + name + "\" is not a time"};
-    }
-    return WallClock::time_point(std::chrono::seconds(value.get<std::int64_t>()));
-}
-
-std::optional<Rgb> colourFromJson(const json& value) {
-    if (value.is_null()) {
-        return std::nullopt;
-    }
-    const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-    if (text.size() != 7 || text[0] != '#') {
-        throw BadField{"a colour is not #RRGGBB"};
-    }
-    Rgb rgb = 0;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0) {
-            throw BadField{"a colour is not #RRGGBB"};
-        }
-        rgb = rgb << 4 | static_cast<Rgb>(digit);
-    }
-    return rgb;
-}
-
-QueriedRow rowFromJson(const json& item) {
-    if (!item.is_object()) {
-        throw BadField{"a row is not an object"};
-    }
-    QueriedRow queried;
-    ResultRow& row = queried.row;
-    const json& cells = field(item, "cells");
-    const json& colours = field(item, "colours");
-    if (!cells.is_array() || cells.size() != kColumnCount || !colours.is_array() ||
-        colours.size() != kColumnCount) {
-        throw BadField{"a row has not seven cells and colours"};
-    }
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-        if (!cells[c].is_string()) {
-            throw BadField{"a cell is not a text"};
-        }
-        row.cells[c] = cells[c].get<std::string>();
-        row.colours[c] = colourFromJson(colours[c]);
-    }
-    row.carrierCode = stringField(item, "carrierCode");
-    const json& history = field(item, "history");
-    if (!history.is_array()) {
-        throw BadField{"\"history\" is not a list"};
-    }
-    for (const json& line : history) {
-        if (!line.is_string()) {
-            throw BadField{"a history line is not a text"};
-        }
-        row.history.push_back(line.get<std::string>());
-    }
-    row.networkError = stringField(item, "networkError");
-    queried.queriedAt = timeField(item, "queriedAt");
-    const json& carried = field(item, "carriedOver");
-    if (!carried.is_boolean()) {
-        throw BadField{"\"carriedOver\" is not true or false"};
-    }
-    queried.carriedOver = carried.get<bool>();
-    return queried;
 }
 
 ResultsRead failure(ResultsReadStatus status, std::string reason) {
@@ -171,67 +80,67 @@ std::string fileNameText(const fs::path& path) {
 
 }  // namespace
 
-std::string resultsToJson(const SavedResults& results) {
-    json rows = json::array();
-    for (const QueriedRow& queried : results.rows) {
-        const ResultRow& row = queried.row;
-        json cells = json::array();
-        json colours = json::array();
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
-            cells.push_back(row.cells[c]);
-            colours.push_back(colourToJson(row.colours[c]));
-        }
-        rows.push_back({{"cells", std::move(cells)},
-                        {"colours", std::move(colours)},
-                        {"carrierCode", row.carrierCode},
-                        {"history", row.history},
-                        {"networkError", row.networkError},
-                        {"queriedAt", toSeconds(queried.queriedAt)},
-                        {"carriedOver", queried.carriedOver}});
+// The head of the file. The save time is written last, into room left for it (JSON allows
+// the spaces before it), so the rows need not be copied behind a head written at the end.
+constexpr std::string_view kSavedAtKey = ",\"savedAt\":";
+constexpr std::size_t kSavedAtRoom = 20;
+
+ResultsText::ResultsText() {
+    // The format's name comes first: that is how the reader tells a foreign file at once.
+    text_ = "{\"format\":\"" + std::string(kResultsFormatName) +
+            "\",\"version\":" + std::to_string(kResultsFormatVersion) + std::string(kSavedAtKey) +
+            std::string(kSavedAtRoom, ' ') + ",\"rows\":[";
+}
+
+void ResultsText::add(const QueriedRow& queried) {
+    // A row standing in for an earlier answer is kept as that answer, with the failure
+    // that came after it apart: the next start and the next comparison see the answer.
+    const ResultRow& row = queried.row.lastGood ? queried.row.lastGood->row : queried.row;
+    ordered_json item;
+    std::array<std::string, kColumnCount> cells = row.cells;
+    cells[kColumnSeq] = queried.row.cells[kColumnSeq];
+    cells[kColumnNumber] = queried.row.cells[kColumnNumber];
+    item["cells"] = cells;
+    ordered_json colours = ordered_json::array();
+    for (const std::optional<Rgb>& colour : row.colours) {
+        colours.push_back(colourToJson(colour));
     }
-    const json document = {{"format", kResultsFormatName},
-                           {"version", kResultsFormatVersion},
-                           {"savedAt", toSeconds(results.savedAt)},
-                           {"rows", std::move(rows)}};
-    return document.dump(1, ' ', false, json::error_handler_t::replace);
+    item["colours"] = std::move(colours);
+    item["carrierCode"] = row.carrierCode;
+    item["history"] = row.history;
+    item["networkError"] = row.networkError;
+    item["queriedAt"] =
+        toSeconds(queried.row.lastGood ? queried.row.lastGood->answeredAt : queried.queriedAt);
+    item["carriedOver"] = queried.carriedOver;
+    if (queried.row.lastGood) {
+        item["failure"] = {{"networkError", queried.row.networkError},
+                           {"at", toSeconds(queried.queriedAt)}};
+    }
+    text_ += empty_ ? "\n" : ",\n";  // one row a line
+    empty_ = false;
+    text_ += item.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+std::string ResultsText::finish(WallClock::time_point savedAt) {
+    const std::string seconds = std::to_string(toSeconds(savedAt));
+    const std::size_t room = text_.find(kSavedAtKey) + kSavedAtKey.size();
+    text_.replace(room + kSavedAtRoom - seconds.size(), seconds.size(), seconds);
+    text_ += "\n]}\n";
+    std::string done = std::move(text_);
+    *this = ResultsText();
+    return done;
+}
+
+std::string resultsToJson(const SavedResults& results) {
+    ResultsText text;
+    for (const QueriedRow& row : results.rows) {
+        text.add(row);
+    }
+    return text.finish(results.savedAt);
 }
 
 ResultsRead resultsFromJson(std::string_view text) {
-    const json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        return failure(ResultsReadStatus::Damaged, "not JSON");
-    }
-    const auto format = document.is_object() ? document.find("format") : document.end();
-    if (format == document.end() || !format->is_string() ||
-        format->get<std::string>() != kResultsFormatName) {
-        return failure(ResultsReadStatus::Foreign, "not a results file of this program");
-    }
-    const auto version = document.find("version");
-    if (version == document.end() || !version->is_number_integer() ||
-        version->get<std::int64_t>() < 1) {
-        return failure(ResultsReadStatus::Damaged, "no format version");
-    }
-    if (version->get<std::int64_t>() > kResultsFormatVersion) {
-        return failure(ResultsReadStatus::TooNew,
-                       "format version " + std::to_string(version->get<std::int64_t>()));
-    }
-    ResultsRead read;
-    try {
-        read.results.savedAt = timeField(document, "savedAt");
-        const json& rows = field(document, "rows");
-        if (!rows.is_array()) {
-            throw BadField{"\"rows\" is not a list"};
-        }
-        read.results.rows.reserve(rows.size());
-        for (const json& item : rows) {
-            read.results.rows.push_back(rowFromJson(item));
-        }
-    } catch (const BadField& bad) {
-        return failure(ResultsReadStatus::Damaged, bad.what);
-    } catch (const std::exception& e) {
-        return failure(ResultsReadStatus::Damaged, e.what());
-    }
-    return read;
+    return readResultsText(text);
 }
 
 std::string saveResults(const fs::path& file, const SavedResults& results, FileWriteError* error) {
@@ -247,7 +156,15 @@ std::string saveResults(const fs::path& file, const SavedResults& results, FileW
     return writeFileAtomically(file, text, error);
 }
 
-ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
+std::string saveResults(const fs::path& file, ResultsText rows, WallClock::time_point savedAt) {
+    return writeFileAtomically(file, rows.finish(savedAt));
+}
+
+namespace {
+
+// Checks, opens and reads `file` with `read`, moving it aside when it cannot be used.
+ResultsLoad loadWith(const fs::path& file, WallClock::time_point now,
+                     const std::function<ResultsRead(std::ifstream&)>& read) {
     ResultsLoad load;
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
@@ -259,43 +176,103 @@ ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
         load.reason = ec ? ec.message() : "not a regular file";
         return load;
     }
-    ResultsRead read;
+    ResultsRead outcome;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec) {
         load.reason = ec.message();
         return load;
     }
     if (size > kMaxResultsFileSize) {
-        read = failure(ResultsReadStatus::Damaged, "too large");
+        outcome = failure(ResultsReadStatus::Damaged, "too large");
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in.is_open()) {
             load.reason = "cannot open the file";
             return load;
         }
-        std::string text;
+        // Read as it is parsed: a long file is never held whole beside its rows. A read
+        // error (the C++ library throws it from the stream's buffer) leaves the file be.
         try {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        } catch (const std::exception& e) {
-            load.reason = e.what();
-            return load;
-        }
-        if (!in.good() && !in.eof()) {
+            outcome = read(in);
+        } catch (const std::exception&) {
             load.reason = "cannot read the file";
             return load;
         }
-        read = resultsFromJson(text);
+        if (in.bad()) {
+            load.reason = "cannot read the file";
+            return load;
+        }
     }
-    if (read.status == ResultsReadStatus::Ok) {
+    if (outcome.status == ResultsReadStatus::Ok) {
         load.status = ResultsLoadStatus::Ok;
-        load.results = std::move(read.results);
+        load.results = std::move(outcome.results);
+        load.results.rows.shrink_to_fit();  // no room left over from growing, on a long list
         return load;
     }
-    load.reason = read.reason;
+    load.reason = outcome.reason;
     load.movedTo = moveAside(file, now);
     load.status =
         load.movedTo.empty() ? ResultsLoadStatus::Unusable : ResultsLoadStatus::MovedAside;
     return load;
+}
+
+}  // namespace
+
+ResultsLoad loadResults(const fs::path& file, WallClock::time_point now) {
+    return loadWith(file, now, [](std::ifstream& in) { return readResultsStream(in); });
+}
+
+ResultsLoad ResultsOnDisk::load(const fs::path& file, WallClock::time_point now) {
+    close();
+    std::unordered_map<std::string, Range> latest;
+    ResultsLoad load = loadWith(file, now, [&latest](std::ifstream& in) {
+        return readResultsRows(
+            in, [&latest](QueriedRow&& row, std::streamoff begin, std::streamoff end) {
+                latest[row.row.cells[kColumnNumber]] = Range{begin, end};
+            });
+    });
+    if (load.status == ResultsLoadStatus::Ok) {
+        in_ = std::make_unique<std::ifstream>(file, std::ios::binary);
+        if (!in_->is_open()) {
+            in_.reset();
+            load.status = ResultsLoadStatus::Unreadable;
+            load.reason = "cannot open the file";
+            return load;
+        }
+        latest_ = std::move(latest);
+    }
+    return load;
+}
+
+std::optional<QueriedRow> ResultsOnDisk::latest(std::string_view number) const {
+    const auto found = latest_.find(std::string(number));
+    if (found == latest_.end() || !in_) {
+        return std::nullopt;
+    }
+    // The row's text read again and read as a file of that one row.
+    std::string text = "{\"format\":\"" + std::string(kResultsFormatName) +
+                       "\",\"version\":" + std::to_string(kResultsFormatVersion) +
+                       ",\"savedAt\":0,\"rows\":[";
+    const std::size_t head = text.size();
+    const auto length = static_cast<std::size_t>(found->second.end - found->second.begin);
+    text.resize(head + length);
+    in_->clear();
+    in_->seekg(found->second.begin);
+    in_->read(text.data() + head, static_cast<std::streamsize>(length));
+    if (static_cast<std::size_t>(in_->gcount()) != length) {
+        return std::nullopt;
+    }
+    text += "]}";
+    ResultsRead read = readResultsText(text);
+    if (read.status != ResultsReadStatus::Ok || read.results.rows.size() != 1) {
+        return std::nullopt;
+    }
+    return std::move(read.results.rows.front());
+}
+
+void ResultsOnDisk::close() {
+    in_.reset();
+    latest_.clear();
 }
 
 std::string resultsLoadNote(const ResultsLoad& load) {

@@ -1,8 +1,14 @@
 #pragma once
 // The results file: the rows of the last run, kept between starts of the program (and
-// between tarnelo-cli runs given --state). JSON with a format name and version; every cell,
-// colour, the history, carrier code, network error and the time each row was answered.
-// Reminders are not kept: they belong to the run that raised them.
+// between tarnelo-cli runs given --state). JSON with a format name (always the first key,
+// so a foreign file is told at once) and version; every cell, colour, the history, carrier
+// code, network error and the time each row was answered, one row a line. A failed row that
+// kept the parcel's last good answer is stored as that answer, with the failure apart
+// ("failure": {"networkError", "at"}); files without that key read as before. Reminders
+// are not kept: they belong to the run that raised them.
+//
+// Reading goes value by value without building a document: a file of the wrong shape is
+// refused at the first value that does not fit, at any size.
 //
 // Saving is atomic: a temporary file beside the target, flushed to disk, renamed over it.
 // Loading never throws: a file that cannot be used comes back as an error value, and a
@@ -10,8 +16,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/queried_row.h"
@@ -27,7 +37,24 @@ struct SavedResults {
     std::vector<QueriedRow> rows;
 };
 
-// The file's JSON text. Text that is not valid UTF-8 is written with U+FFFD in its place.
+// The text of a results file made a row at a time: a long run can write its rows as they
+// come and keep only this text, not the rows as well. Text that is not valid UTF-8 is
+// written with U+FFFD in its place.
+class ResultsText {
+public:
+    ResultsText();
+    // Room for about `bytes` of text, so that a long text is not copied as it grows.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void add(const QueriedRow& row);
+    // The whole file, saved at `savedAt`; this is left empty.
+    std::string finish(WallClock::time_point savedAt);
+
+private:
+    std::string text_;
+    bool empty_ = true;
+};
+
+// The file's JSON text.
 std::string resultsToJson(const SavedResults& results);
 
 enum class ResultsReadStatus {
@@ -51,6 +78,9 @@ ResultsRead resultsFromJson(std::string_view text);
 // `error`, when given, receives the failure.
 std::string saveResults(const std::filesystem::path& file, const SavedResults& results,
                         FileWriteError* error = nullptr);
+// The same for rows already written out as text (tarnelo-cli's --state).
+std::string saveResults(const std::filesystem::path& file, ResultsText rows,
+                        WallClock::time_point savedAt);
 
 enum class ResultsLoadStatus {
     Ok,
@@ -71,6 +101,27 @@ struct ResultsLoad {
 // "<name>.damaged-YYYYMMDD-HHMMSS" (local time of `now`; "-2", "-3"… added when taken).
 // Never throws.
 ResultsLoad loadResults(const std::filesystem::path& file, WallClock::time_point now);
+
+// A results file read once to check it and to note where each number's latest row lies,
+// then each row read again when asked for: a long file costs a few dozen bytes a number
+// instead of its rows. The file stays open until close() (or load() again); close it before
+// the file is replaced.
+class ResultsOnDisk {
+public:
+    // As loadResults, without rows.
+    ResultsLoad load(const std::filesystem::path& file, WallClock::time_point now);
+    // The number's latest row, or nullopt when the file has none (or it cannot be read now).
+    std::optional<QueriedRow> latest(std::string_view number) const;
+    void close();
+
+private:
+    struct Range {
+        std::streamoff begin = 0;
+        std::streamoff end = 0;
+    };
+    std::unordered_map<std::string, Range> latest_;
+    std::unique_ptr<std::ifstream> in_;
+};
 
 // The status-line note for a load that found no usable results, or "" (Ok, Missing):
 // "上次的查询结果无法读取，已另存为 <file name>" and similar.

@@ -7,6 +7,7 @@
 
 #include "engine/row_state.h"
 #include "net/text.h"
+#include "results/last_good_answer.h"
 
 namespace tarnelo {
 
@@ -42,11 +43,15 @@ std::vector<bool> markAgainst(const std::unordered_map<std::string_view, const R
         if (found == latest.end() || !hasEvent(row)) {
             continue;
         }
-        const ResultRow& before = *found->second;
-        if (!before.networkError.empty()) {
+        // A failed row is compared through the answer it kept.
+        const ResultRow& previousRow = *found->second;
+        const ResultRow* before = goodAnswerOf(previousRow);
+        if (before == nullptr) {
+            // A "not found" row that now has events is new; a failure kept nothing.
+            changed[i] = previousRow.networkError.empty();
             continue;
         }
-        changed[i] = !hasEvent(before) || !sameLastEvent(before, row);
+        changed[i] = !sameLastEvent(*before, row);
     }
     return changed;
 }

@@ -20,8 +20,11 @@ namespace tarnelo {
 // - a number `previous` does not hold (nothing to compare with: the first run of a list
 //   marks nothing);
 // - a row with no event now (not found, network error): losing an answer is no progress;
-// - a row whose previous row held a network error: what it showed before is unknown.
-// A previous "not found" row that now has events is new (the parcel's first scan).
+// - a row whose previous row held a network error and kept no earlier answer: what it
+//   showed before is unknown.
+// A previous network-error row that kept an earlier answer is compared through that answer
+// (已揽收, then a failure, then 派件中 is new). A previous "not found" row that now has
+// events is new (the parcel's first scan).
 std::vector<bool> markChangedRows(const std::vector<ResultRow>& previous,
                                   const std::vector<ResultRow>& current);
 // The same against the rows of a results file.

@@ -1,5 +1,7 @@
 #include "results/run_rows.h"
 
+#include <iterator>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -9,12 +11,20 @@
 namespace tarnelo {
 
 void RunRows::start(std::vector<std::string> numbers,
-                    std::vector<std::optional<QueriedRow>> carried) {
+                    std::vector<std::optional<QueriedRow>> carried,
+                    const std::vector<QueriedRow>& previous) {
     numbers_ = std::move(numbers);
     plan_ = std::move(carried);
+    lastGood_ = LastGoodAnswers(previous);
     position_ = 0;
     answeredAt_.clear();
     carried_.clear();
+}
+
+void RunRows::start(std::vector<std::string> numbers,
+                    std::vector<std::optional<QueriedRow>> carried, EarlierRowLookup previous) {
+    start(std::move(numbers), std::move(carried));
+    lastGood_ = LastGoodAnswers(std::move(previous));
 }
 
 std::vector<ResultRow> RunRows::showKept(const std::vector<QueriedRow>& kept) {
@@ -42,6 +52,7 @@ void RunRows::takeCarried(std::vector<ResultRow>& into) {
 std::vector<ResultRow> RunRows::answered(ResultRow row, WallClock::time_point at) {
     std::vector<ResultRow> rows;
     takeCarried(rows);
+    row = lastGood_.keep(std::move(row));
     if (!plan_.empty()) {
         // Numbered by its place in the whole list, not among the numbers asked.
         row.cells[kColumnSeq] = std::to_string(position_ + 1);
@@ -68,30 +79,49 @@ std::vector<QueriedRow> RunRows::kept(const std::vector<ResultRow>& shown, bool 
         kept.push_back({shown[i], i < answeredAt_.size() ? answeredAt_[i] : now,
                         i < carried_.size() && carried_[i]});
     }
-    if (!stopped) {
-        return kept;
+    if (stopped) {
+        std::vector<QueriedRow> rest = notReached(previous, kept.size() + 1);
+        std::move(rest.begin(), rest.end(), std::back_inserter(kept));
     }
-    // Numbers the stopped run never reached keep what was known of them, as carried rows.
-    std::unordered_set<std::string> present;
-    for (const ResultRow& row : shown) {
-        present.insert(row.cells[kColumnNumber]);
-    }
-    std::unordered_map<std::string, const QueriedRow*> earlier;
+    return kept;
+}
+
+std::vector<QueriedRow> RunRows::notReached(const std::vector<QueriedRow>& previous,
+                                            std::size_t firstSeq) const {
+    std::unordered_map<std::string_view, const QueriedRow*> earlier;
     for (const QueriedRow& row : previous) {
         earlier[row.row.cells[kColumnNumber]] = &row;
     }
-    for (const std::string& number : numbers_) {
-        const auto found = earlier.find(number);
-        if (found == earlier.end() || !present.insert(number).second) {
+    return notReached(
+        [&earlier](std::string_view number) -> std::optional<QueriedRow> {
+            const auto found = earlier.find(number);
+            return found == earlier.end() ? std::nullopt : std::optional(*found->second);
+        },
+        firstSeq);
+}
+
+std::vector<QueriedRow> RunRows::notReached(const EarlierRowLookup& previous,
+                                            std::size_t firstSeq) const {
+    // The list's rows so far are those of its first numbers, carried ones included.
+    std::unordered_set<std::string_view> present;
+    for (std::size_t i = 0; i < position_ && i < numbers_.size(); ++i) {
+        present.insert(numbers_[i]);
+    }
+    std::vector<QueriedRow> rows;
+    for (std::size_t i = position_; i < numbers_.size(); ++i) {
+        if (!present.insert(numbers_[i]).second) {
             continue;
         }
-        QueriedRow carried = *found->second;
-        carried.row.cells[kColumnSeq] = std::to_string(kept.size() + 1);
-        carried.row.reminders.clear();
-        carried.carriedOver = true;
-        kept.push_back(std::move(carried));
+        std::optional<QueriedRow> carried = previous(numbers_[i]);
+        if (!carried) {
+            continue;
+        }
+        carried->row.cells[kColumnSeq] = std::to_string(firstSeq + rows.size());
+        carried->row.reminders.clear();
+        carried->carriedOver = true;
+        rows.push_back(std::move(*carried));
     }
-    return kept;
+    return rows;
 }
 
 }  // namespace tarnelo

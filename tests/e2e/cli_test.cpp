@@ -600,6 +600,19 @@ TEST_F(CliTest, StoppedRunKeepsThePreviousRowsOfNumbersNotReached) {
     EXPECT_EQ(rows[1]["cells"][1], "SLOW1");
     EXPECT_EQ(rows[1]["cells"][4], "已揽收");
     EXPECT_EQ(rows[1]["carriedOver"], true);
+
+    // A number listed again after the stop is not put back with its older row: this run's
+    // answer is what the next run compares with (the window's rule, RunRows).
+    const CliOutcome twice =
+        runCliAndSignal(with(hosts(sim), {"--format", "json", "--state", utf8(state)}),
+                        "YT2185027564885\nSLOW1\nYT2185027564885\n", SIGINT, "\n");
+    ASSERT_EQ(twice.exitCode, 130) << twice.err;
+    std::ifstream again(state);
+    const json keptTwice = json::parse(again)["rows"];
+    ASSERT_EQ(keptTwice.size(), 2u) << keptTwice.dump();
+    EXPECT_EQ(keptTwice[0]["cells"][1], "YT2185027564885");
+    EXPECT_EQ(keptTwice[0]["carriedOver"], false);
+    EXPECT_EQ(keptTwice[1]["cells"][1], "SLOW1");
 }
 #endif
 
@@ -983,6 +996,53 @@ TEST_F(CliTest, StateFileMarksRowsThatMovedOn) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_FALSE(jsonLines(plain.out)[0].contains("changed"));
     EXPECT_EQ(fs::last_write_time(state), stateTime);
+}
+
+// A failed request does not forget the parcel's last good answer: the JSON row gives that
+// answer with the error beside it, the state file keeps the answer and the failure apart,
+// and the answer after the failure is compared with the one before it, so 已揽收, HTTP 500,
+// 派件中 is a change with its digest. A number never answered stays a plain failure.
+TEST_F(CliTest, LastGoodAnswerSurvivesAFailure) {
+    auto sim =
+        startSim({}, std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json");
+    const fs::path state = dir_ / "state.json";
+    const std::string input = "FAILS001\nFAULT500X\n";
+    const auto runWithState = [&] {
+        return runCli(with(hosts(*sim), {"--format", "json", "--state", utf8(state)}), input);
+    };
+
+    const CliOutcome first = runWithState();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(jsonLines(first.out).at(0)["state"], "已揽收");
+
+    const CliOutcome second = runWithState();
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const auto failed = jsonLines(second.out);
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_FALSE(failed[0]["error"].is_null());
+    EXPECT_EQ(failed[0]["record"], "【杭州市】已揽收");
+    EXPECT_EQ(failed[0]["state"], "已揽收");
+    EXPECT_EQ(failed[0]["time"], "2026-12-10 08:00:00");
+    EXPECT_TRUE(failed[0]["lastGoodAt"].is_number_integer());
+    EXPECT_EQ(failed[0]["changed"], false);
+    EXPECT_FALSE(failed[1]["error"].is_null());
+    EXPECT_FALSE(failed[1].contains("lastGoodAt"));
+    EXPECT_TRUE(failed[1]["record"].get<std::string>().starts_with("网络错误："));
+    {
+        std::ifstream in(state);
+        const json kept = json::parse(in)["rows"][0];
+        EXPECT_EQ(kept["cells"][4], "【杭州市】已揽收");
+        EXPECT_EQ(kept["networkError"], "");
+        EXPECT_FALSE(kept["failure"]["networkError"].get<std::string>().empty());
+    }
+
+    const CliOutcome third = runWithState();
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    const auto moved = jsonLines(third.out);
+    EXPECT_EQ(moved.at(0)["state"], "派件中");
+    EXPECT_TRUE(moved[0]["error"].is_null());
+    EXPECT_EQ(moved[0]["changed"], true);
+    EXPECT_NE(third.err.find("1个快递有新进展：1个派件中"), std::string::npos) << third.err;
 }
 
 // A damaged state file is moved aside with a note, the run goes on and leaves a sound file;

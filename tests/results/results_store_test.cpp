@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "results/last_good_answer.h"
 #include "results/results_store.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
@@ -94,6 +96,122 @@ TEST(ResultsStore, SavedRowsLoadBackUnchanged) {
     EXPECT_EQ(load.results.savedAt, saved.savedAt);
     expectSameRows(load.results.rows, saved.rows);
     EXPECT_EQ(resultsLoadNote(load), "");
+}
+
+// A row standing in for an earlier answer is kept as that answer with the failure apart,
+// and comes back as the same row: the answer's cells marked old, the failure's time as the
+// row's time, the answer's own time kept.
+TEST(ResultsStore, FailureKeepsTheLastGoodAnswerApart) {
+    const QueriedRow answer = sampleResults().rows[0];
+    auto good = std::make_shared<LastGoodAnswer>(LastGoodAnswer{answer.row, answer.queriedAt});
+    SavedResults saved;
+    saved.savedAt = kNow;
+    saved.rows = {{rowKeepingAnswer("1", "YT2045857126413", "HTTP 500", good), kNow, false}};
+
+    const json written = json::parse(resultsToJson(saved));
+    const json& row = written["rows"][0];
+    EXPECT_EQ(row["cells"], json(answer.row.cells));
+    EXPECT_EQ(row["networkError"], "");
+    EXPECT_EQ(row["queriedAt"], 1'765'461'900 - 180);
+    EXPECT_EQ(row["failure"], (json{{"networkError", "HTTP 500"}, {"at", 1'765'461'900}}));
+
+    const ResultsRead read = resultsFromJson(written.dump());
+    ASSERT_EQ(read.status, ResultsReadStatus::Ok) << read.reason;
+    expectSameRows(read.results.rows, saved.rows);
+    const ResultRow& back = read.results.rows[0].row;
+    ASSERT_NE(back.lastGood, nullptr);
+    EXPECT_EQ(back.lastGood->answeredAt, answer.queriedAt);
+    EXPECT_EQ(back.lastGood->row.cells, answer.row.cells);
+    EXPECT_EQ(back.networkError, "HTTP 500");
+}
+
+// A file written before failures were kept apart reads as it always did.
+TEST(ResultsStore, EarlierFileLayoutStillReads) {
+    const std::string earlier = R"({
+ "format": "tarnelo-results",
+ "rows": [
+  {
+   "carriedOver": false,
+   "carrierCode": "",
+   "cells": ["1", "SF1", "", "", "网络错误：连接超时", "查询失败", "异常"],
+   "colours": [null, null, null, null, null, null, null],
+   "history": [],
+   "networkError": "连接超时",
+   "queriedAt": 1765461899
+  }
+ ],
+ "savedAt": 1765461900,
+ "version": 1
+})";
+    const ResultsRead read = resultsFromJson(earlier);
+    ASSERT_EQ(read.status, ResultsReadStatus::Ok) << read.reason;
+    ASSERT_EQ(read.results.rows.size(), 1u);
+    EXPECT_EQ(read.results.rows[0].row.networkError, "连接超时");
+    EXPECT_EQ(read.results.rows[0].row.lastGood, nullptr);
+    EXPECT_EQ(read.results.savedAt, kNow);
+}
+
+// The shape is checked while reading: a file goes aside at the first value that does not
+// fit, whatever follows (here text that is not even JSON), without being read as a whole.
+TEST(ResultsStore, WrongShapeIsToldAtTheFirstValueThatDoesNotFit) {
+    const std::string rest(100000, '[');
+    struct Case {
+        std::string text;
+        ResultsReadStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"[" + rest, ResultsReadStatus::Foreign},
+        {R"({"rows": [)" + rest, ResultsReadStatus::Foreign},
+        {R"({"format": "tarnelo-results", "version": 9, "rows": [)" + rest,
+         ResultsReadStatus::TooNew},
+        {R"({"format": "tarnelo-results", "rows": [[)" + rest, ResultsReadStatus::Damaged},
+        {R"({"format": "tarnelo-results", "rows": [{"cells": [1, )" + rest,
+         ResultsReadStatus::Damaged},
+    };
+    for (const Case& c : cases) {
+        const ResultsRead read = resultsFromJson(c.text);
+        EXPECT_EQ(read.status, c.status) << c.text.substr(0, 60);
+        EXPECT_NE(read.reason, "not JSON") << c.text.substr(0, 60);
+    }
+}
+
+// A file left on disk gives each number's latest row when asked, read again from the file:
+// the same rows as loading it whole, in the layout written now and in the earlier one.
+TEST(ResultsStore, RowsOnDiskAreTheLatestRowOfEachNumber) {
+    TempFolder folder;
+    SavedResults saved = sampleResults();
+    QueriedRow again = saved.rows[0];
+    again.row.cells[kColumnSeq] = "4";
+    again.row.cells[kColumnRecord] = "later";
+    saved.rows.push_back(again);
+    auto good = std::make_shared<LastGoodAnswer>(LastGoodAnswer{saved.rows[1].row, kNow - 1h});
+    saved.rows[1] = {
+        rowKeepingAnswer("2", saved.rows[1].row.cells[kColumnNumber], "HTTP 500", good), kNow,
+        false};
+    const fs::path file = folder / "state.json";
+    for (const bool pretty : {false, true}) {
+        const std::string text = resultsToJson(saved);
+        writeFile(file, pretty ? json::parse(text).dump(1) : text);
+        ResultsOnDisk rows;
+        const ResultsLoad load = rows.load(file, kNow);
+        ASSERT_EQ(load.status, ResultsLoadStatus::Ok) << load.reason;
+        EXPECT_TRUE(load.results.rows.empty());
+        for (const std::size_t i : {std::size_t(1), std::size_t(2), std::size_t(3)}) {
+            const std::optional<QueriedRow> row =
+                rows.latest(saved.rows[i].row.cells[kColumnNumber]);
+            ASSERT_TRUE(row.has_value()) << i;
+            expectSameRows({*row}, {saved.rows[i]});
+            EXPECT_EQ(row->row.lastGood != nullptr, i == 1) << i;
+        }
+        EXPECT_FALSE(rows.latest("NOT THERE").has_value());
+        rows.close();
+        EXPECT_FALSE(rows.latest(saved.rows[2].row.cells[kColumnNumber]).has_value());
+    }
+
+    writeFile(file, "{\"format\": \"tarnelo-results\", \"rows\": [");
+    ResultsOnDisk damaged;
+    EXPECT_EQ(damaged.load(file, kNow).status, ResultsLoadStatus::MovedAside);
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(ResultsStore, SavingReplacesTheOldFileAndLeavesNothingElse) {
@@ -188,6 +306,20 @@ TEST(ResultsStore, UnusableTextIsAnErrorValue) {
          ResultsReadStatus::Damaged},
         {changed([](json& d) { d["rows"][0]["queriedAt"] = 1.5; }), ResultsReadStatus::Damaged},
         {changed([](json& d) { d["rows"][0]["carriedOver"] = 1; }), ResultsReadStatus::Damaged},
+        {changed([](json& d) { d["rows"][0]["failure"] = "HTTP 500"; }),
+         ResultsReadStatus::Damaged},
+        {changed([](json& d) {
+             d["rows"][0]["failure"] = {{"networkError", "HTTP 500"}};
+         }),
+         ResultsReadStatus::Damaged},
+        {changed([](json& d) {
+             d["rows"][0]["failure"] = {{"networkError", 1}, {"at", 1}};
+         }),
+         ResultsReadStatus::Damaged},
+        {changed([](json& d) {
+             d["rows"][0]["failure"] = {{"networkError", "x"}, {"at", -1}};
+         }),
+         ResultsReadStatus::Damaged},
     };
     for (const Case& c : cases) {
         const ResultsRead read = resultsFromJson(c.text);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/row_state.h"
+#include "results/last_good_answer.h"
 #include "results/row_changes.h"
 
 namespace tarnelo {
@@ -40,6 +42,12 @@ ResultRow networkErrorRow(const std::string& number) {
     return row;
 }
 
+// A failed row standing in for `answer`.
+ResultRow failedKeeping(const ResultRow& answer) {
+    auto good = std::make_shared<LastGoodAnswer>(LastGoodAnswer{answer, {}});
+    return rowKeepingAnswer("1", answer.cells[kColumnNumber], "HTTP 500", std::move(good));
+}
+
 TEST(RowChanges, NewWhenTheLastEventDiffers) {
     struct Case {
         const char* name;
@@ -67,6 +75,13 @@ TEST(RowChanges, NewWhenTheLastEventDiffers) {
          networkErrorRow("A"), false},
         {"back after a network error", networkErrorRow("A"),
          eventRow("A", "2026-12-10 09:00:00", "到达杭州"), false},
+        // A failure that kept the answer before it is compared through that answer.
+        {"moved on after a failure", failedKeeping(eventRow("A", "2026-12-10 08:00:00", "已揽收")),
+         eventRow("A", "2026-12-11 14:05:00", "派件员正在派件", "派件中"), true},
+        {"the same after a failure", failedKeeping(eventRow("A", "2026-12-10 08:00:00", "已揽收")),
+         eventRow("A", "2026-12-10 08:00:00", "已揽收"), false},
+        {"failed again", failedKeeping(eventRow("A", "2026-12-10 08:00:00", "已揽收")),
+         failedKeeping(eventRow("A", "2026-12-10 08:00:00", "已揽收")), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(markChangedRows({c.before}, {c.now}), std::vector<bool>{c.changed}) << c.name;

@@ -100,6 +100,64 @@ TEST(RunRowsTest, StoppedRunKeepsWhatItNeverReached) {
     EXPECT_EQ(run.kept(shown, false, previous, kNow).size(), 1u);
 }
 
+// A failed answer for a number answered before stands in for that answer; one for a number
+// never answered stays the plain failure.
+TEST(RunRowsTest, FailedAnswerKeepsTheNumbersLastGoodAnswer) {
+    std::vector<QueriedRow> previous = {earlier("A", "1")};
+    previous[0].row.history = {"2026-12-10 08:00:00 earlier"};
+    RunRows run;
+    run.start({"A", "B"}, {}, previous);
+    ResultRow failedA = row("A", "1", "网络错误：HTTP 500");
+    failedA.networkError = "HTTP 500";
+    ResultRow failedB = row("B", "2", "网络错误：HTTP 500");
+    failedB.networkError = "HTTP 500";
+    const std::vector<ResultRow> a = run.answered(failedA, kNow);
+    const std::vector<ResultRow> b = run.answered(failedB, kNow);
+    ASSERT_NE(a.at(0).lastGood, nullptr);
+    EXPECT_EQ(a[0].lastGood->answeredAt, kEarlier);
+    EXPECT_TRUE(a[0].cells[kColumnRecord].ends_with("）earlier")) << a[0].cells[kColumnRecord];
+    EXPECT_EQ(b.at(0).lastGood, nullptr);
+    EXPECT_EQ(b[0].cells[kColumnRecord], "网络错误：HTTP 500");
+}
+
+// A run started again forgets the rows of the one before; earlier rows may also be looked
+// up one at a time (as tarnelo-cli does from its state file) with the same outcome.
+TEST(RunRowsTest, EachStartBeginsAfresh) {
+    const std::vector<QueriedRow> previous = {earlier("A", "1"), earlier("B", "2")};
+    const EarlierRowLookup lookup = [&previous](std::string_view number) {
+        for (const QueriedRow& one : previous) {
+            if (one.row.cells[kColumnNumber] == number) {
+                return std::optional(one);
+            }
+        }
+        return std::optional<QueriedRow>();
+    };
+    for (const bool byLookup : {false, true}) {
+        RunRows run;
+        run.start({"X"}, {});
+        (void)run.answered(row("X", "1", "new"), kNow);
+        if (byLookup) {
+            run.start({"A", "B"}, {}, lookup);
+        } else {
+            run.start({"A", "B"}, {}, previous);
+        }
+        const std::vector<ResultRow> shown = run.answered(row("A", "1", "new"), kNow);
+        EXPECT_EQ(run.carriedFlags(), (std::vector<bool>{false})) << byLookup;
+        const std::vector<QueriedRow> kept = byLookup ? [&] {
+            std::vector<QueriedRow> rows = run.kept(shown, false, {}, kNow);
+            for (QueriedRow& rest : run.notReached(lookup, rows.size() + 1)) {
+                rows.push_back(rest);
+            }
+            return rows;
+        }()
+                                                      : run.kept(shown, true, previous, kNow);
+        ASSERT_EQ(kept.size(), 2u) << byLookup;
+        EXPECT_EQ(kept[1].row.cells[kColumnNumber], "B");
+        EXPECT_EQ(kept[1].row.cells[kColumnSeq], "2");
+        EXPECT_TRUE(kept[1].carriedOver);
+    }
+}
+
 // The rows of the results file come back with their times and carried marks.
 TEST(RunRowsTest, KeptRowsShowAgain) {
     RunRows run;

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "engine/auto_run_skip.h"
 #include "results/results_store.h"
@@ -184,6 +187,104 @@ private slots:
         }
     }
 
+    // A run that cannot reach the service keeps every parcel's last good answer, grey and
+    // marked old, also after a restart; a parcel never answered stays a plain failure. The
+    // answer after the failure is compared with the one before it: new, and told.
+    void failedRunKeepsTheLastGoodAnswers() {
+        auto window = makeWindow();
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        window.reset();
+        ageDeliveringRow();
+
+        ServiceConfig unreachable = sim_->config();
+        unreachable.mainHost = unreachable.wechatHost = unreachable.mobileHost = "127.0.0.1:1";
+        window = makeWindow(nullptr, std::nullopt, unreachable);
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        window.reset();
+
+        window = makeWindow();
+        const ResultsModel* rows = window->fullResults();
+        QCOMPARE(rows->rowCount(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const ResultRow& row = rows->row(i);
+            QVERIFY(!row.networkError.empty());
+            QVERIFY(row.lastGood != nullptr);
+            QVERIFY2(QString::fromStdString(row.cells[kColumnRecord])
+                         .startsWith(QStringLiteral("网络错误：")),
+                     row.cells[kColumnRecord].c_str());
+            QVERIFY(!row.history.empty());
+            QCOMPARE(rows->index(i, kColumnRecord).data(Qt::ForegroundRole).value<QBrush>().color(),
+                     QColor(QRgb(kColourOld)));
+        }
+        QCOMPARE(rows->row(0).cells[kColumnState], std::string("已签收"));
+        QCOMPARE(rows->row(1).cells[kColumnTime], std::string("2026-12-01 18:00:00"));
+        QVERIFY(rows->row(2).lastGood == nullptr);
+
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+        QVERIFY(rows->row(1).lastGood == nullptr);
+        QVERIFY(!rows->isChanged(0));
+        QVERIFY(rows->isChanged(1));
+        QVERIFY(window->reminderWindow()->reminderText().contains(kDigest));
+    }
+
+    // Whether a run went through its list is the engine's word: a stop asked for after the
+    // last answer came (the window busy meanwhile) stops nothing, and an automatic run
+    // keeps its carried rows.
+    void stopAfterTheLastAnswerStopsNothing() {
+        const QString log = dir_.filePath(QStringLiteral("requests.jsonl"));
+        testing::SimServer sim({QStringLiteral("--scenario"),
+                                testing::twoParcelScenarioFile(dir_.path()),
+                                QStringLiteral("--log"), log});
+        QVERIFY(sim.running());
+        auto window = makeWindow(nullptr, std::nullopt, sim.config());
+        window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(0);
+        testing::runQuery(*window, "SIGNED1\nDELIVER1");
+
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        QFile::remove(log);
+        window->startAutomaticQuery();  // SIGNED1 is carried, DELIVER1 asked about
+        // The window thread is held (as by a long repaint) until the service has answered
+        // the last request and a while after, so the run ends before the stop is seen.
+        QElapsedTimer waited;
+        waited.start();
+        while (!lastRequestSeen(log, "DELIVER1") && waited.elapsed() < 20000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        window->stopQuery();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+
+        QVERIFY2(!statusText(*window).startsWith(QStringLiteral("已停止")),
+                 qPrintable(statusText(*window)));
+        const ResultsModel* rows = window->fullResults();
+        QCOMPARE(rows->rowCount(), 2);
+        QVERIFY(rows->isCarried(0));
+        QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
+    }
+
+    // Quitting during a run keeps the rows it finished in the results file, as a stopped
+    // run's are kept.
+    void quittingDuringARunKeepsItsRows() {
+        const QString scenario = dir_.filePath(QStringLiteral("slow.json"));
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"demo": false, "numbers": {"SLOW1": {"latencyMs": 30000},
+            "FAST1": {"pages": {"alpha": {"events": [["2026-12-01", "08:00:00", "已揽收"]]}}}}})");
+        file.close();
+        testing::SimServer sim({QStringLiteral("--scenario"), scenario});
+        QVERIFY(sim.running());
+        auto window = makeWindow(nullptr, std::nullopt, sim.config());
+        window->setWaybillText(QStringLiteral("FAST1\nSLOW1"));
+        window->startQuery();
+        QTRY_VERIFY_WITH_TIMEOUT(window->fullResults()->rowCount() == 1, 30000);
+        window.reset();  // SLOW1 still being asked about
+
+        const ResultsLoad load = loadResults(fsPath(resultsPath()), WallClock::now());
+        QCOMPARE(load.status, ResultsLoadStatus::Ok);
+        QCOMPARE(load.results.rows.size(), std::size_t(1));
+        QCOMPARE(load.results.rows[0].row.cells[kColumnNumber], std::string("FAST1"));
+    }
+
     // With the rule ticked off an automatic run asks about every number.
     void skipRuleCanBeTurnedOff() {
         auto window = makeWindow();
@@ -272,9 +373,16 @@ private:
         file.write("not a folder");
     }
 
+    static bool lastRequestSeen(const QString& log, const char* number) {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().contains(QByteArray("queryDetail.php?com=alpha&nu=") + number);
+    }
+
     std::unique_ptr<MainWindow> makeWindow(int* balloons = nullptr,
-                                           std::optional<QString> results = std::nullopt) {
-        MainWindowServices services{sim_->config(), &messages_,
+                                           std::optional<QString> results = std::nullopt,
+                                           std::optional<ServiceConfig> config = std::nullopt) {
+        MainWindowServices services{config.value_or(sim_->config()), &messages_,
                                     dir_.filePath(QStringLiteral("list.txt")),
                                     [balloons] { return balloons != nullptr; }};
         services.resultsPath = results.value_or(resultsPath());

@@ -100,7 +100,17 @@ PageSpec readPage(const Json& object, const std::string& where) {
             if (later[i].is_object() && later[i].contains("then")) {
                 fail(at, "a later page has no \"then\" of its own");
             }
-            page.then.push_back(readPage(later[i], at));
+            PageSpec next = readPage(later[i], at);
+            if (later[i].contains("fault")) {
+                const auto name = stringAt(later[i]["fault"], at + ".fault");
+                const auto fault = faultFromName(name);
+                if (!fault ||
+                    (*fault != Fault::Drop && *fault != Fault::Http500 && *fault != Fault::Stall)) {
+                    fail(at + ".fault", "a later page fails with drop, http500 or stall only");
+                }
+                next.fault = *fault;
+            }
+            page.then.push_back(std::move(next));
         }
     }
     return page;

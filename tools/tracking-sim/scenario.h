@@ -29,6 +29,8 @@ struct PageSpec {
     std::optional<std::string> raw;  // the whole page instead of rendered events
     // The pages of the second, third… request for this number and code; the last repeats.
     std::vector<PageSpec> then;
+    // A later page may be a failed answer instead (drop, http500 or stall).
+    Fault fault = Fault::None;
 };
 
 struct NumberSpec {

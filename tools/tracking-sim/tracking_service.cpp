@@ -221,6 +221,9 @@ Reply TrackingService::detail(const std::string& code, const std::string& number
                     page = &page->then[std::min(asked, page->then.size()) - 1];
                 }
             }
+            if (auto failed = failedReply(page->fault)) {
+                return *failed;
+            }
             if (page->raw) {
                 auto reply = html(*page->raw);
                 return faulty && m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;

@@ -16,11 +16,13 @@
 #include <QTextCursor>
 #include <QTreeView>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "results/detail_text.h"
 #include "results/filter_rule.h"
 #include "results/history_export.h"
+#include "results/last_good_answer.h"
 #include "results/row_texts.h"
 #include "results/xls_export.h"
 #include "shell/list_file/waybill_input.h"
@@ -280,9 +282,10 @@ void ListCommands::exportResults() {
     std::vector<ExportRow> rows;
     rows.reserve(static_cast<std::size_t>(rowCount));
     for (int position = 0; position < rowCount; ++position) {
-        const ResultRow& row = lists_.shownRow(position);
+        // What is known of the parcel: a failed row's kept answer, not the failure.
+        const std::array<std::string, kColumnCount> known = knownCells(lists_.shownRow(position));
         ExportRow cells;
-        std::copy(row.cells.begin(), row.cells.end(), cells.begin());
+        std::copy(known.begin(), known.end(), cells.begin());
         rows.push_back(std::move(cells));
     }
 

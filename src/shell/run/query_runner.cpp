@@ -21,15 +21,21 @@ public:
         emit worker_.numberStarted(position, QString::fromStdString(number));
     }
     void rowFinished(const ResultRow& row) override { emit worker_.rowFinished(row); }
-    void runFinished(int numberCount) override { count_ = numberCount; }
+    void runFinished(int numberCount) override {
+        count_ = numberCount;
+        finished_ = true;
+    }
     void runStopped(int, int numberCount) override { count_ = numberCount; }
     void carrierListFailed() override { emit worker_.carrierListFailed(); }
 
     int count() const { return count_; }
+    // Whether the engine went through every number; a run that failed counts as stopped.
+    bool finished() const { return finished_; }
 
 private:
     QueryWorker& worker_;
     int count_ = 0;
+    bool finished_ = false;
 };
 
 }  // namespace
@@ -56,7 +62,7 @@ void QueryWorker::run(const QString& waybillText, const RunOptions& options) {
         }
         emit carriersLoaded(carriers);
     }
-    emit runEnded(sink.count());
+    emit runEnded(sink.count(), !sink.finished());
 }
 
 QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent) {
@@ -74,14 +80,18 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
     connect(worker_, &QueryWorker::carriersLoaded, this,
             [this](const QList<CarrierChoice>& carriers) { carriers_ = carriers; });
-    connect(worker_, &QueryWorker::runEnded, this, [this](int count) {
+    connect(worker_, &QueryWorker::runEnded, this, [this](int count, bool stopped) {
         running_ = false;
-        emit runEnded(count);
+        emit runEnded(count, stopped);
     });
     thread_.start();
 }
 
 QueryRunner::~QueryRunner() {
+    stopAndWait();
+}
+
+void QueryRunner::stopAndWait() {
     cancel_ = true;
     thread_.quit();
     thread_.wait();

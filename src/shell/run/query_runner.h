@@ -54,8 +54,10 @@ signals:
     void carrierListFailed();
     // A copy of the loaded carrier list, sent after each run that has one.
     void carriersLoaded(const QList<tarnelo::CarrierChoice>& carriers);
-    // Sent once per run, also when the run was cancelled or failed.
-    void runEnded(int numberCount);
+    // Sent once per run, also when the run was cancelled or failed: `stopped` says whether
+    // the engine stopped before the last number (a stop asked for after the last row is
+    // not a stopped run).
+    void runEnded(int numberCount, bool stopped);
 
 private:
     ServiceConfig config_;
@@ -87,6 +89,10 @@ public:
     // Asks the run in progress to end: the request in flight gives up, no further number
     // starts, and runEnded follows as for any run.
     void stop();
+    // Stops the run in progress and waits for the worker thread to end; what it reported
+    // before it ended is still to be delivered (by the event loop, or at once with
+    // QCoreApplication::sendPostedEvents for this object). Nothing can run after this.
+    void stopAndWait();
 
 signals:
     // The number of waybill numbers the run goes through, before the first one starts.
@@ -95,7 +101,7 @@ signals:
     void rowFinished(const tarnelo::ResultRow& row);
     // The carrier list could not be loaded: rows of this run carry no carrier name.
     void carrierListFailed();
-    void runEnded(int numberCount);
+    void runEnded(int numberCount, bool stopped);
     // Internal: carries the request to the worker thread.
     void runRequested(const QString& waybillText, const tarnelo::RunOptions& options);
 

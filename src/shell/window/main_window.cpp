@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -204,6 +205,14 @@ MainWindow::~MainWindow() {
     // The last edits reach the disk before the box goes away.
     waybillSaver_->finish();
     // The worker thread is cancelled and joined before anything it reports to goes away.
+    // A run still going is kept as a stopped run is: the rows it sent are delivered now
+    // (they wait in this thread's queue) and its end saves them.
+    closing_ = true;
+    const bool running = runner_->isRunning();
+    runner_->stopAndWait();
+    if (running) {
+        QCoreApplication::sendPostedEvents(runner_, QEvent::MetaCall);
+    }
     delete runner_;
     runner_ = nullptr;
 }
@@ -417,7 +426,7 @@ void MainWindow::startQuery() {
     expectedRowCount_ = static_cast<int>(list.size());
     runNumberCount_ = expectedRowCount_;
     runNumbers_ = list;
-    runRows_.start(std::move(list), std::move(carried));
+    runRows_.start(std::move(list), std::move(carried), previousResults_);
     stopRequested_ = false;
     pendingRows_.clear();
     pendingProgress_.reset();
@@ -512,11 +521,16 @@ void MainWindow::addPendingRows() {
     ui_.fullList->doItemsLayout();
 }
 
-void MainWindow::onRunEnded(int numberCount) {
+void MainWindow::onRunEnded(int numberCount, bool stopped) {
+    // Whether the run went through its list is the engine's word: a stop asked for after
+    // the last row stops nothing.
+    stopRequested_ = false;
+    if (closing_) {
+        keepRowsOfClosingRun(stopped);
+        return;
+    }
     addPendingRows();
     pendingProgress_.reset();
-    const bool stopped = stopRequested_;
-    stopRequested_ = false;
     if (!stopped) {
         fullResults_->appendRows(runRows_.rest());
     }
@@ -524,7 +538,7 @@ void MainWindow::onRunEnded(int numberCount) {
     const int finishedCount = fullResults_->rowCount();
     const std::vector<bool> changed = markChangedRows(previousResults_, fullResults_->rows());
     fullResults_->setChangedRows(changed);
-    keepRunResults(stopped);
+    keepRunResults(fullResults_->rows(), stopped);
     if (stopped) {
         // No parcel disappears: the numbers the run never reached keep their earlier rows
         // (or show their number alone), greyed as not asked this time.
@@ -574,13 +588,27 @@ void MainWindow::showKeptResults() {
         toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
 }
 
-void MainWindow::keepRunResults(bool stopped) {
+void MainWindow::keepRunResults(const std::vector<ResultRow>& shown, bool stopped) {
     // What this run showed is what the next one is compared with, and what the next start
     // shows.
     std::vector<QueriedRow> kept =
-        runRows_.kept(fullResults_->rows(), stopped, previousResults_, WallClock::now());
+        runRows_.kept(shown, stopped, previousResults_, WallClock::now());
     previousResults_ = kept;
     resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});
+}
+
+void MainWindow::keepRowsOfClosingRun(bool stopped) {
+    std::vector<ResultRow> shown = fullResults_->rows();
+    const auto now = WallClock::now();
+    for (ResultRow& row : std::exchange(pendingRows_, {})) {
+        std::vector<ResultRow> added = runRows_.answered(std::move(row), now);
+        std::move(added.begin(), added.end(), std::back_inserter(shown));
+    }
+    if (!stopped) {
+        std::vector<ResultRow> rest = runRows_.rest();
+        std::move(rest.begin(), rest.end(), std::back_inserter(shown));
+    }
+    keepRunResults(shown, stopped);
 }
 
 void MainWindow::tellChanges(const std::vector<bool>& changed) {

@@ -150,14 +150,17 @@ private:
     void onNumberStarted(int position, const QString& number);
     void onRowFinished(const ResultRow& row);
     void addPendingRows();
-    void onRunEnded(int numberCount);
+    void onRunEnded(int numberCount, bool stopped);
     void reapplyQuickFilter();
     void showKeptResults();
     // The numbers an automatic run asks about (all of `numbers` unless the skip rule leaves
     // some out) and, per number of `list`, the earlier row standing in for a left-out one.
     QString planAutomaticRun(const QString& numbers, const std::vector<std::string>& list,
                              std::vector<std::optional<QueriedRow>>& carried);
-    void keepRunResults(bool stopped);
+    void keepRunResults(const std::vector<ResultRow>& shown, bool stopped);
+    // At the window's end during a run: the rows that run finished go to the results file
+    // as a stopped run's do, with nothing else shown or told.
+    void keepRowsOfClosingRun(bool stopped);
     void tellChanges(const std::vector<bool>& changed);
     // A notice for the bottom-right corner: a tray balloon, or a line of the reminder when
     // that is up or there is no tray.
@@ -195,9 +198,11 @@ private:
     WaybillBoxFiller* waybillFiller_ = nullptr;
     bool toldOfTucking_ = false;  // the first tuck after the start showed where the window went
     int expectedRowCount_ = 0;
-    // The run in progress: its number count, and whether the user stopped it.
+    // The run in progress: its number count, and whether the user asked it to stop (the
+    // engine says whether it did).
     int runNumberCount_ = 0;
     bool stopRequested_ = false;
+    bool closing_ = false;            // the window is going away: a run's end only keeps its rows
     bool carrierListFailed_ = false;  // this run's rows carry no carrier name
     // Rows and progress that arrived since the last animation frame; shown with the next
     // one (addPendingRows).
