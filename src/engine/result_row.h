@@ -45,6 +45,7 @@ struct ResultRow {
     std::vector<std::string> history;    // "date time record" per event, page order
     std::vector<std::string> reminders;  // reminder texts this row raised, in order
     std::string networkError;            // why the service could not be asked; "" when it was
+    std::string label;                   // the other cells of the number's line; "" when none
 };
 
 }  // namespace tarnelo
