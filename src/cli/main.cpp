@@ -1,6 +1,7 @@
 // tarnelo-cli: the batch query without a window. Reads waybill numbers, queries each one
 // and writes one result row per number as a table, TSV or JSON Lines.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #include "cli/stop_signal.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
+#include "engine/stale_rule.h"
+#include "engine/waybill_line.h"
 #include "net/list_text.h"
 #include "results/durable_write.h"
 #include "results/history_export.h"
@@ -92,22 +95,25 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 // With previous results (--state) each row is marked changed or not, and with
 // `onlyChanged` only the changed rows are printed (all of them are kept). Rows are kept
 // only when `keepRows` says something needs them after the run (table, state file, export).
+// `labelled` (some line of the list has a label) adds the 标签 column to the table and TSV.
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
-            bool onlyChanged, bool keepRows)
+            bool onlyChanged, bool keepRows, bool labelled, int staleDays)
         : format_(format),
           progress_(progress),
           changes_(changes),
           onlyChanged_(onlyChanged),
-          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr) {}
+          keepRows_(keepRows || format == OutputFormat::Table || changes != nullptr),
+          labelled_(labelled),
+          staleDays_(staleDays) {}
 
     void runStarted(int numberCount) override {
         if (progress_ != nullptr) {
             progress_->setTotal(numberCount);
         }
         if (format_ == OutputFormat::Tsv) {
-            write(tsvHeaderLine() + "\n");
+            write(tsvHeaderLine(labelled_) + "\n");
         }
     }
 
@@ -124,6 +130,10 @@ public:
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
+        const bool stale = isStale(row, WallClock::now(), staleDays_);
+        if (stale) {
+            ++stale_;
+        }
         std::optional<bool> changed;
         if (changes_ != nullptr) {
             changed = changes_->changed(row);
@@ -131,9 +141,9 @@ public:
         }
         const bool shown = !onlyChanged_ || changed.value_or(false);
         if (shown && format_ == OutputFormat::Json) {
-            write(jsonLine(row, changed) + "\n");
+            write(jsonLine(row, stale, changed) + "\n");
         } else if (shown && format_ == OutputFormat::Tsv) {
-            write(tsvLine(row) + "\n");
+            write(tsvLine(row, labelled_) + "\n");
         }
         if (progress_ != nullptr) {
             progress_->rowDone();
@@ -186,14 +196,18 @@ private:
                     shown.push_back(all[i]);
                 }
             }
-            write(tableText(shown));
+            write(tableText(shown, labelled_));
         }
         if (changes_ != nullptr) {
             if (const std::string digest = changeDigestText(all, changedFlags_); !digest.empty()) {
                 writeText(stderr, digest + "\n");
             }
         }
-        writeText(stderr, summary + "\n");  // whole, so a console shows it right
+        std::string closing = summary;
+        if (stale_ > 0) {
+            closing += "，" + std::to_string(stale_) + "个疑似滞留";
+        }
+        writeText(stderr, closing + "\n");  // whole, so a console shows it right
     }
 
     // A failed write stops the run at once: nobody reads what further requests would give.
@@ -217,6 +231,9 @@ private:
     const ChangeMarker* changes_;
     bool onlyChanged_;
     bool keepRows_;
+    bool labelled_;
+    int staleDays_;
+    int stale_ = 0;                   // rows flagged 疑似滞留
     std::vector<QueriedRow> rows_;    // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
@@ -276,7 +293,18 @@ int run(const std::vector<std::string>& arguments) {
         writeText(stderr, "tarnelo-cli: " + error + "\n");
         return kExitIoError;
     }
-    if (options.exportFile && splitWaybillNumbers(*input).size() > kMaxExportRows) {
+    const std::vector<WaybillLine> lines = splitWaybillLines(*input);
+    const bool labelled = std::any_of(lines.begin(), lines.end(),
+                                      [](const WaybillLine& line) { return !line.label.empty(); });
+    if (const auto ambiguous = std::count_if(
+            lines.begin(), lines.end(), [](const WaybillLine& line) { return line.ambiguous; });
+        ambiguous > 0) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: warning: %ld line(s) hold several cells but not exactly one "
+                     "waybill number; the first such cell (or the whole line) was asked about\n",
+                     static_cast<long>(ambiguous));
+    }
+    if (options.exportFile && lines.size() > kMaxExportRows) {
         std::fprintf(stderr,
                      "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
                      options.exportFile->c_str(), kMaxExportRows);
@@ -302,7 +330,7 @@ int run(const std::vector<std::string>& arguments) {
     }
     const bool keepRows = options.stateFile || options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows);
+                 keepRows, labelled, options.staleDays);
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);
