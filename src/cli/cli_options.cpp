@@ -1,6 +1,9 @@
 #include "cli/cli_options.h"
 
+#include <string>
 #include <string_view>
+
+#include "engine/stale_rule.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -23,6 +26,16 @@ std::optional<int> jobCount(std::string_view text) {
         return std::nullopt;
     }
     return text[0] - '0';
+}
+
+// 0 to kStaleDaysMax, digits only.
+std::optional<int> staleDays(std::string_view text) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const int days = std::stoi(std::string(text));
+    return days <= kStaleDaysMax ? std::optional<int>(days) : std::nullopt;
 }
 
 }  // namespace
@@ -77,7 +90,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             target = &options.exportHistoryFile;
         } else if (name == "--state") {
             target = &options.stateFile;
-        } else if (name != "--format" && name != "--carrier" && name != "--jobs") {
+        } else if (name != "--format" && name != "--carrier" && name != "--jobs" &&
+                   name != "--stale-days") {
             parsed.error = "unknown option " + name;
             return parsed;
         }
@@ -107,6 +121,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                 parsed.error = "--carrier " + *value + ": " + problem;
                 return parsed;
             }
+        } else if (name == "--stale-days") {
+            const std::optional<int> days = staleDays(*value);
+            if (!days) {
+                parsed.error = "--stale-days takes a number from 0 to 30, not " + *value;
+                return parsed;
+            }
+            options.staleDays = *days;
         } else {
             const std::optional<int> jobs = jobCount(*value);
             if (!jobs) {

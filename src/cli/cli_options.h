@@ -22,6 +22,7 @@ struct CliOptions {
     bool onlyChanged = false;              // print only rows whose last event is new
     CarrierOverrides carriers;             // from --carrier NUMBER=CODE
     int jobs = 1;                          // numbers in flight at once
+    int staleDays = 3;                     // 疑似滞留 after this many days; 0: never
     std::string inputFile;                 // "" or "-": standard input
     bool help = false;
 };
@@ -35,7 +36,8 @@ inline constexpr const char* kUsage =
     "usage: tarnelo-cli [--main-host H[:P]] [--wechat-host H[:P]] [--mobile-host H[:P]]\n"
     "                   [--format table|tsv|json] [--export FILE.xls]\n"
     "                   [--export-history FILE.xls] [--state FILE [--only-changed]]\n"
-    "                   [--carrier NUMBER=CODE]... [--jobs N] [FILE]\n"
+    "                   [--carrier NUMBER=CODE]... [--jobs N]\n"
+    "                   [--stale-days N] [FILE]\n"
     "  --export FILE.xls          also save the rows as an Excel 97-2003 workbook\n"
     "  --export-history FILE.xls  save every tracking event, one sheet row each\n"
     "  --state FILE               compare with the results kept in FILE, then keep\n"
@@ -44,7 +46,13 @@ inline constexpr const char* kUsage =
     "  --carrier NUMBER=CODE      ask carrier CODE for NUMBER without detection;\n"
     "                             may be repeated\n"
     "  --jobs N                   query up to N numbers at once (1-8, default 1);\n"
-    "                             rows still come in list order\n";
+    "                             rows still come in list order\n"
+    "  --stale-days N             a parcel not signed whose last event is more than\n"
+    "                             N days old is 疑似滞留 (0-30, default 3; 0: off);\n"
+    "                             JSON rows get \"stale\"\n"
+    "A line with cells (tab, comma or semicolon between them) is a waybill number\n"
+    "and a label: the cell that looks like a waybill number is asked about, the\n"
+    "others make the label (a last column 标签, \"label\" in JSON).\n";
 
 // `arguments` excludes the program name. Options take their value as the next argument
 // or after "=" (--format=json); "--" ends the options.

@@ -1,6 +1,7 @@
 // tarnelo-cli: the batch query without a window. Reads waybill numbers, queries each one
 // and writes one result row per number as a table, TSV or JSON Lines.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -25,6 +26,8 @@
 #include "cli/stop_signal.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
+#include "engine/stale_rule.h"
+#include "engine/waybill_line.h"
 #include "net/list_text.h"
 #include "results/durable_write.h"
 #include "results/history_export.h"
@@ -98,17 +101,20 @@ std::optional<std::string> readInput(const std::string& file, std::string& error
 // after the run (table, export); for the state file (`keepState`) each row goes into the
 // file's text as it comes, so a long run keeps no second copy of its rows. The rows of the
 // run, and what a stopped run carries over, follow the window's rule (RunRows).
+// `labelled` (some line of the list has a label) adds the 标签 column to the table and TSV.
 class CliSink : public BatchSink {
 public:
     CliSink(OutputFormat format, ProgressDisplay* progress, const ChangeMarker* changes,
             bool onlyChanged, bool keepRows, std::vector<std::string> numbers,
-            EarlierRowLookup previous, bool keepState)
+            EarlierRowLookup previous, bool keepState, bool labelled, int staleDays)
         : format_(format),
           progress_(progress),
           changes_(changes),
           onlyChanged_(onlyChanged),
           keepRows_(keepRows || format == OutputFormat::Table),
-          keepState_(keepState) {
+          keepState_(keepState),
+          labelled_(labelled),
+          staleDays_(staleDays) {
         if (keepState_) {
             // Address space only: pages are taken as rows are written.
             stateText_.reserve(numbers.size() * kStateBytesPerRow);
@@ -121,7 +127,7 @@ public:
             progress_->setTotal(numberCount);
         }
         if (format_ == OutputFormat::Tsv) {
-            write(tsvHeaderLine() + "\n");
+            write(tsvHeaderLine(labelled_) + "\n");
         }
     }
 
@@ -138,6 +144,10 @@ public:
         if (!row.networkError.empty()) {
             ++networkErrors_;
         }
+        const bool stale = isStale(row, WallClock::now(), staleDays_);
+        if (stale) {
+            ++stale_;
+        }
         std::optional<bool> changed;
         if (changes_ != nullptr) {
             changed = changes_->changed(row);
@@ -148,9 +158,9 @@ public:
         }
         const bool shown = !onlyChanged_ || changed.value_or(false);
         if (shown && format_ == OutputFormat::Json) {
-            write(jsonLine(row, changed) + "\n");
+            write(jsonLine(row, stale, changed) + "\n");
         } else if (shown && format_ == OutputFormat::Tsv) {
-            write(tsvLine(row) + "\n");
+            write(tsvLine(row, labelled_) + "\n");
         }
         if (progress_ != nullptr) {
             progress_->rowDone();
@@ -211,7 +221,7 @@ private:
                     shown.push_back(all[i]);
                 }
             }
-            write(tableText(shown));
+            write(tableText(shown, labelled_));
         }
         if (changes_ != nullptr) {
             const std::vector<bool> allChanged(changedRows_.size(), true);
@@ -220,7 +230,11 @@ private:
                 writeText(stderr, digest + "\n");
             }
         }
-        writeText(stderr, summary + "\n");  // whole, so a console shows it right
+        std::string closing = summary;
+        if (stale_ > 0) {
+            closing += "，" + std::to_string(stale_) + "个疑似滞留";
+        }
+        writeText(stderr, closing + "\n");  // whole, so a console shows it right
     }
 
     // A failed write stops the run at once: nobody reads what further requests would give.
@@ -249,6 +263,9 @@ private:
     std::size_t rowCount_ = 0;
     std::vector<ResultRow> changedRows_;
     RunRows runRows_;
+    bool labelled_;
+    int staleDays_;
+    int stale_ = 0;  // rows flagged 疑似滞留
     std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
@@ -308,7 +325,18 @@ int run(const std::vector<std::string>& arguments) {
         writeText(stderr, "tarnelo-cli: " + error + "\n");
         return kExitIoError;
     }
-    if (options.exportFile && splitWaybillNumbers(*input).size() > kMaxExportRows) {
+    const std::vector<WaybillLine> lines = splitWaybillLines(*input);
+    const bool labelled = std::any_of(lines.begin(), lines.end(),
+                                      [](const WaybillLine& line) { return !line.label.empty(); });
+    if (const auto ambiguous = std::count_if(
+            lines.begin(), lines.end(), [](const WaybillLine& line) { return line.ambiguous; });
+        ambiguous > 0) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: warning: %ld line(s) hold several cells but not exactly one "
+                     "waybill number; the first such cell (or the whole line) was asked about\n",
+                     static_cast<long>(ambiguous));
+    }
+    if (options.exportFile && lines.size() > kMaxExportRows) {
         std::fprintf(stderr,
                      "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
                      options.exportFile->c_str(), kMaxExportRows);
@@ -335,7 +363,7 @@ int run(const std::vector<std::string>& arguments) {
     const bool keepRows = options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
                  keepRows, splitWaybillNumbers(*input), state.lookup(),
-                 options.stateFile.has_value());
+                 options.stateFile.has_value(), labelled, options.staleDays);
     const std::atomic<bool>& stop = installStopSignals();
     CarrierListCache carriers;
     BatchRun batch(config, carriers);

@@ -12,11 +12,14 @@ std::string exportTargetProblem(const std::filesystem::path& file) {
 
 ExportOutcome exportRows(const std::filesystem::path& file, const std::vector<ResultRow>& rows) {
     std::vector<ExportRow> cells;
+    std::vector<std::string> labels;
     cells.reserve(rows.size());
+    labels.reserve(rows.size());
     for (const ResultRow& row : rows) {
         cells.push_back(knownCells(row));
+        labels.push_back(row.label);
     }
-    return exportWorkbook(file, cells);
+    return exportLabelledWorkbook(file, cells, labels);
 }
 
 }  // namespace tarnelo::cli

@@ -16,7 +16,7 @@ namespace tarnelo::cli {
 // link to either: the file the link leads to is replaced).
 std::string exportTargetProblem(const std::filesystem::path& file);
 
-// The seven cells of every row, in run order.
+// The seven cells of every row, in run order, and column H 标签 when some row has a label.
 ExportOutcome exportRows(const std::filesystem::path& file, const std::vector<ResultRow>& rows);
 
 }  // namespace tarnelo::cli

@@ -15,13 +15,20 @@ namespace {
 constexpr std::array<const char*, kColumnCount> kJsonCellKeys = {
     "seq", "number", "time", "carrier", "record", "state", "remark"};
 
-std::string joinEscaped(const std::array<std::string, kColumnCount>& cells) {
+constexpr const char* kLabelTitle = "标签";
+
+std::string joinEscaped(const std::array<std::string, kColumnCount>& cells,
+                        const std::string* label) {
     std::string line;
     for (int column = 0; column < kColumnCount; ++column) {
         if (column > 0) {
             line += '\t';
         }
         line += escapeCell(cells[static_cast<std::size_t>(column)]);
+    }
+    if (label != nullptr) {
+        line += '\t';
+        line += escapeCell(*label);
     }
     return line;
 }
@@ -76,7 +83,7 @@ std::optional<std::string> colourText(std::optional<Rgb> colour) {
     return text;
 }
 
-std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
+std::string jsonLine(const ResultRow& row, bool stale, std::optional<bool> changed) {
     // A failed row that kept the parcel's last good answer gives that answer's fields, with
     // the error and when the answer came beside them.
     const std::array<std::string, kColumnCount> cells = knownCells(row);
@@ -101,6 +108,9 @@ std::string jsonLine(const ResultRow& row, std::optional<bool> changed) {
                                    row.lastGood->answeredAt.time_since_epoch())
                                    .count();
     }
+    object["label"] =
+        row.label.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(row.label);
+    object["stale"] = stale;
     if (changed) {
         object["changed"] = *changed;
     }
@@ -147,28 +157,37 @@ std::string escapeCell(std::string_view cell) {
     return escaped;
 }
 
-std::string tsvHeaderLine() {
+std::string tsvHeaderLine(bool labelled) {
     std::array<std::string, kColumnCount> titles;
     std::copy(kColumnTitles.begin(), kColumnTitles.end(), titles.begin());
-    return joinEscaped(titles);
+    const std::string label = kLabelTitle;
+    return joinEscaped(titles, labelled ? &label : nullptr);
 }
 
-std::string tsvLine(const ResultRow& row) {
-    return joinEscaped(row.cells);
+std::string tsvLine(const ResultRow& row, bool labelled) {
+    return joinEscaped(row.cells, labelled ? &row.label : nullptr);
 }
 
-std::string tableText(const std::vector<ResultRow>& rows) {
-    std::vector<std::array<std::string, kColumnCount>> lines;
+std::string tableText(const std::vector<ResultRow>& rows, bool labelled) {
+    const std::size_t columns = kColumnCount + (labelled ? 1 : 0);
+    std::vector<std::vector<std::string>> lines;
     lines.reserve(rows.size() + 1);
-    lines.emplace_back();
-    std::copy(kColumnTitles.begin(), kColumnTitles.end(), lines.back().begin());
+    lines.emplace_back(kColumnTitles.begin(), kColumnTitles.end());
+    if (labelled) {
+        lines.back().emplace_back(kLabelTitle);
+    }
     for (const ResultRow& row : rows) {
         lines.emplace_back();
-        std::transform(row.cells.begin(), row.cells.end(), lines.back().begin(),
-                       [](const std::string& cell) { return escapeCell(cell); });
+        lines.back().reserve(columns);
+        for (const std::string& cell : row.cells) {
+            lines.back().push_back(escapeCell(cell));
+        }
+        if (labelled) {
+            lines.back().push_back(escapeCell(row.label));
+        }
     }
 
-    std::array<std::size_t, kColumnCount> widths{};
+    std::vector<std::size_t> widths(columns, 0);
     for (const auto& line : lines) {
         for (std::size_t column = 0; column < widths.size(); ++column) {
             widths[column] = std::max(widths[column], displayWidth(line[column]));

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/carrier_table.h"
 #include "engine/network_error.h"
 #include "engine/row_builder.h"
+#include "engine/waybill_line.h"
 #include "net/regex_object.h"
 #include "net/text.h"
 
@@ -58,10 +60,6 @@ private:
     std::future<std::optional<CarrierTable>> load_;
     CarrierTable empty_;
 };
-
-bool isLineBreak(char c) {
-    return c == '\n' || c == '\r';
-}
 
 // Every request of a run gives up once `cancel` is set, so stopping or closing the program
 // never waits for a slow server.
@@ -131,34 +129,45 @@ NumberAnswer askService(const ServiceConfig& config, const HttpTransport& transp
     return answer;
 }
 
-ResultRow buildRow(int position, const std::string& number, const NumberAnswer& answer,
+ResultRow buildRow(int position, const WaybillLine& line, const NumberAnswer& answer,
                    const CarrierTable& table) {
-    if (!answer.failure.empty()) {
-        return buildNetworkErrorRow(position, number, answer.carrierCode, answer.failure);
+    ResultRow row =
+        answer.failure.empty()
+            ? buildResultRow(position, line.number, answer.carrierCode, answer.events,
+                             table.carrierNameForCode(answer.carrierCode))
+            : buildNetworkErrorRow(position, line.number, answer.carrierCode, answer.failure);
+    row.label = line.label;
+    return row;
+}
+
+// Per line, the line where its number first occurs (its own index when it is the first).
+std::vector<std::size_t> firstOccurrences(const std::vector<WaybillLine>& lines) {
+    std::unordered_map<std::string_view, std::size_t> first;
+    std::vector<std::size_t> result;
+    result.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        result.push_back(first.try_emplace(lines[i].number, i).first->second);
     }
-    return buildResultRow(position, number, answer.carrierCode, answer.events,
-                          table.carrierNameForCode(answer.carrierCode));
+    return result;
+}
+
+// Per line, whether its number is on a later line too (from firstOccurrences).
+std::vector<bool> comesAgain(const std::vector<std::size_t>& first) {
+    std::vector<bool> again(first.size(), false);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        if (first[i] != i) {
+            again[first[i]] = true;
+        }
+    }
+    return again;
 }
 
 }  // namespace
 
 std::vector<std::string> splitWaybillNumbers(std::string_view text) {
     std::vector<std::string> numbers;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && !isLineBreak(text[end])) {
-            ++end;
-        }
-        std::string number = trimWhiteSpace(text.substr(start, end - start));
-        if (!number.empty()) {
-            numbers.push_back(std::move(number));
-        }
-        // "\r\n" is one break; a lone "\r" or "\n" is one too.
-        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
-            ++end;
-        }
-        start = end + 1;
+    for (WaybillLine& line : splitWaybillLines(text)) {
+        numbers.push_back(std::move(line.number));
     }
     return numbers;
 }
@@ -174,44 +183,61 @@ void BatchRun::setJobs(int jobs) {
 }
 
 void BatchRun::run(std::string_view waybillText, BatchSink& sink, const std::atomic<bool>& cancel) {
-    const std::vector<std::string> numbers = splitWaybillNumbers(waybillText);
-    sink.runStarted(static_cast<int>(numbers.size()));
-    if (jobs_ > 1 && numbers.size() > 1) {
-        runInParallel(numbers, sink, cancel);
+    const std::vector<WaybillLine> lines = splitWaybillLines(waybillText);
+    sink.runStarted(static_cast<int>(lines.size()));
+    if (jobs_ > 1 && lines.size() > 1) {
+        runInParallel(lines, sink, cancel);
     } else {
-        runOneAtATime(numbers, sink, cancel);
+        runOneAtATime(lines, sink, cancel);
     }
 }
 
-void BatchRun::runOneAtATime(const std::vector<std::string>& numbers, BatchSink& sink,
+void BatchRun::runOneAtATime(const std::vector<WaybillLine>& lines, BatchSink& sink,
                              const std::atomic<bool>& cancel) {
-    const int count = static_cast<int>(numbers.size());
+    const int count = static_cast<int>(lines.size());
+    const std::vector<std::size_t> first = firstOccurrences(lines);
+    const std::vector<bool> repeats = comesAgain(first);
+    // Answers of numbers that come again further down the list, by line.
+    std::unordered_map<std::size_t, NumberAnswer> repeated;
     const HttpTransport transport = cancellableTransport(transport_, cancel);
     RunCarriers carriers(carriers_, config_, transport, cancel);
     RegexObject regex;
     for (int index = 0; index < count; ++index) {
-        const std::string& number = numbers[static_cast<std::size_t>(index)];
+        const auto at = static_cast<std::size_t>(index);
+        const WaybillLine& line = lines[at];
         if (cancel.load()) {
             sink.runStopped(index, count);
             return;
         }
-        sink.numberStarted(index + 1, number);
+        sink.numberStarted(index + 1, line.number);
+        // A number on several lines is asked about once; each of its rows shows that answer.
+        const auto earlier = repeated.find(first[at]);
         const NumberAnswer answer =
-            askService(config_, transport, overrides_, number, cancel, regex);
+            earlier != repeated.end()
+                ? earlier->second
+                : askService(config_, transport, overrides_, line.number, cancel, regex);
         if (answer.stopped) {
             sink.runStopped(index, count);
             return;
         }
+        if (first[at] == at && repeats[at]) {
+            repeated.emplace(at, answer);
+        }
         // Waits for the carrier list on the first row, failure rows included.
-        sink.rowFinished(buildRow(index + 1, number, answer, carriers.table(sink)));
+        sink.rowFinished(buildRow(index + 1, line, answer, carriers.table(sink)));
     }
     carriers.table(sink);  // a run without numbers still ends after its carrier-list load
     sink.runFinished(count);
 }
 
-void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink& sink,
+void BatchRun::runInParallel(const std::vector<WaybillLine>& lines, BatchSink& sink,
                              const std::atomic<bool>& cancel) {
-    const int count = static_cast<int>(numbers.size());
+    const int count = static_cast<int>(lines.size());
+    // A number on several lines is asked about once, on its first line; its later lines
+    // take that answer when their turn comes (the first line's row has been handed out).
+    const std::vector<std::size_t> first = firstOccurrences(lines);
+    const std::vector<bool> repeats = comesAgain(first);
+    std::unordered_map<std::size_t, NumberAnswer> repeated;
     const HttpTransport transport = cancellableTransport(transport_, cancel);
     RunCarriers carriers(carriers_, config_, transport, cancel);
 
@@ -220,7 +246,7 @@ void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink&
     const int window = jobs_ * 4;
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::optional<NumberAnswer>> answers(numbers.size());
+    std::vector<std::optional<NumberAnswer>> answers(lines.size());
     int claimed = 0;    // numbers a worker has taken
     int delivered = 0;  // rows handed to the sink
     bool abandoned = false;
@@ -238,12 +264,13 @@ void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink&
             const int index = claimed++;
             lock.unlock();
             NumberAnswer answer;
+            const auto at = static_cast<std::size_t>(index);
             if (cancel.load()) {
                 answer.stopped = true;  // claimed all the same, so its turn never waits forever
-            } else {
-                answer = askService(config_, transport, overrides_,
-                                    numbers[static_cast<std::size_t>(index)], cancel, regex);
-            }
+            } else if (first[at] == at) {
+                answer =
+                    askService(config_, transport, overrides_, lines[at].number, cancel, regex);
+            }  // else: an empty placeholder, the first line's answer stands in
             lock.lock();
             answers[static_cast<std::size_t>(index)] = std::move(answer);
             changed.notify_all();
@@ -272,13 +299,14 @@ void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink&
     }
 
     for (int index = 0; index < count; ++index) {
-        const std::string& number = numbers[static_cast<std::size_t>(index)];
+        const auto at = static_cast<std::size_t>(index);
+        const WaybillLine& line = lines[at];
         if (cancel.load()) {
             joinWorkers();
             sink.runStopped(index, count);
             return;
         }
-        sink.numberStarted(index + 1, number);
+        sink.numberStarted(index + 1, line.number);
         NumberAnswer answer;
         {
             std::unique_lock lock(mutex);
@@ -294,7 +322,12 @@ void BatchRun::runInParallel(const std::vector<std::string>& numbers, BatchSink&
             sink.runStopped(index, count);
             return;
         }
-        sink.rowFinished(buildRow(index + 1, number, answer, carriers.table(sink)));
+        if (first[at] != at) {
+            answer = repeated.at(first[at]);
+        } else if (repeats[at]) {
+            repeated.emplace(at, answer);
+        }
+        sink.rowFinished(buildRow(index + 1, line, answer, carriers.table(sink)));
     }
     joinWorkers();
     carriers.table(sink);

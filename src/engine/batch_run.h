@@ -15,6 +15,7 @@
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "engine/tracking_protocol.h"
+#include "engine/waybill_line.h"
 
 namespace tarnelo {
 
@@ -29,7 +30,7 @@ class BatchSink {
 public:
     virtual ~BatchSink() = default;
     virtual void runStarted(int numberCount) = 0;
-    // position counts from 1; number is the trimmed line.
+    // position counts from 1; number is the line's number (see splitWaybillLines).
     virtual void numberStarted(int position, const std::string& number) = 0;
     virtual void rowFinished(const ResultRow& row) = 0;
     // Every number has its row (rows with a networkError among them).
@@ -41,9 +42,9 @@ public:
     virtual void carrierListFailed() {}
 };
 
-// The waybill numbers of a text: its lines ("\r\n", "\n" or a lone "\r" ends one), each
-// with leading and trailing white space removed (see trimWhiteSpace); lines empty after
-// that are no number. Not de-duplicated.
+// The waybill numbers of a text: the number of each of its lines (see splitWaybillLines;
+// a line of one cell is the line with surrounding white space removed); lines empty after
+// trimming are no number. Not de-duplicated.
 std::vector<std::string> splitWaybillNumbers(std::string_view text);
 
 class BatchRun {
@@ -76,9 +77,9 @@ public:
     void setJobs(int jobs);
 
 private:
-    void runOneAtATime(const std::vector<std::string>& numbers, BatchSink& sink,
+    void runOneAtATime(const std::vector<WaybillLine>& lines, BatchSink& sink,
                        const std::atomic<bool>& cancel);
-    void runInParallel(const std::vector<std::string>& numbers, BatchSink& sink,
+    void runInParallel(const std::vector<WaybillLine>& lines, BatchSink& sink,
                        const std::atomic<bool>& cancel);
 
     ServiceConfig config_;

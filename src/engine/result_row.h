@@ -50,6 +50,7 @@ struct ResultRow {
     std::vector<std::string> history;    // "date time record" per event, page order
     std::vector<std::string> reminders;  // reminder texts this row raised, in order
     std::string networkError;            // why the service could not be asked; "" when it was
+    std::string label;                   // the other cells of the number's line; "" when none
     // Set on a network-error row of a parcel answered before: the row shows that answer
     // (grey, the failure and the answer's age in the record cell) and this holds it as it
     // was. Shared: rows are copied often and the answer never changes.

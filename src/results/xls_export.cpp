@@ -1,5 +1,6 @@
 #include "results/xls_export.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,9 @@ namespace tarnelo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Width of the label column, in 1/256 of a character: room for a name and an order number.
+constexpr std::uint16_t kLabelColumnWidth = 24 * 256;
 
 ExportOutcome outcome(ExportStatus status) {
     switch (status) {
@@ -47,6 +51,30 @@ ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>&
     return exportSheetWorkbook(
         file, resultListLayout(), rows.size(),
         [&rows](std::size_t r, std::size_t c) -> std::string_view { return rows[r][c]; }, progress);
+}
+
+ExportOutcome exportLabelledWorkbook(const fs::path& file, const std::vector<ExportRow>& rows,
+                                     const std::vector<std::string>& labels,
+                                     const ExportProgress& progress) {
+    const bool labelled = std::any_of(labels.begin(), labels.end(),
+                                      [](const std::string& label) { return !label.empty(); });
+    if (!labelled) {
+        return exportWorkbook(file, rows, progress);
+    }
+    SheetLayout layout = resultListLayout();
+    layout.titles.emplace_back(kLabelColumnTitle);
+    // Columns up to G as in the seven-column sheet, then H.
+    layout.widths.resize(kColumnCount, kOtherColumnWidth);
+    layout.widths.push_back(kLabelColumnWidth);
+    return exportSheetWorkbook(
+        file, layout, rows.size(),
+        [&rows, &labels](std::size_t r, std::size_t c) -> std::string_view {
+            if (c < rows[r].size()) {
+                return rows[r][c];
+            }
+            return r < labels.size() ? std::string_view(labels[r]) : std::string_view();
+        },
+        progress);
 }
 
 ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layout,

@@ -51,6 +51,17 @@ using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;
 ExportOutcome exportWorkbook(const std::filesystem::path& file, const std::vector<ExportRow>& rows,
                              const ExportProgress& progress = {});
 
+// The title of the label column, after the seven (H).
+inline constexpr const char* kLabelColumnTitle = "标签";
+
+// exportWorkbook with each row's label (`labels` one per row, "" for none): when some row
+// has a label, an eighth column "标签" (H) holds them; when none has, the workbook is
+// byte for byte the one exportWorkbook writes.
+ExportOutcome exportLabelledWorkbook(const std::filesystem::path& file,
+                                     const std::vector<ExportRow>& rows,
+                                     const std::vector<std::string>& labels,
+                                     const ExportProgress& progress = {});
+
 // The same export for a sheet of another layout (the full-history export): `rowCount` data
 // rows whose cells `cellText` gives, with the same checks, messages and atomic replacement.
 ExportOutcome exportSheetWorkbook(const std::filesystem::path& file, const SheetLayout& layout,

@@ -150,8 +150,9 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
     auto sim = startSim();
     const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kMixedInput);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // No progress when standard error is not a terminal; the summary goes there.
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：5个快递单号\n");
+    // No progress when standard error is not a terminal; the summary goes there. The
+    // scenario's events are from March 2026: the three parcels not signed are 疑似滞留.
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：5个快递单号，3个疑似滞留\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 5u);
 
@@ -161,9 +162,10 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
         for (const auto& item : row.items()) {
             keys.push_back(item.key());
         }
-        EXPECT_EQ(keys, (std::vector<std::string>{"seq", "number", "time", "carrier", "record",
-                                                  "state", "remark", "colours", "carrierCode",
-                                                  "history", "reminders", "error"}));
+        EXPECT_EQ(keys,
+                  (std::vector<std::string>{"seq", "number", "time", "carrier", "record", "state",
+                                            "remark", "colours", "carrierCode", "history",
+                                            "reminders", "error", "label", "stale"}));
     }
     const json red = "#FF0000", blue = "#0000FF";
 
@@ -197,7 +199,7 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
     EXPECT_EQ(rows[2], json::parse(R"({"seq":"3","number":"NOPE","time":"","carrier":"",
         "record":"提示：该单号不存在或已过期","state":"查询失败","remark":"异常",
         "colours":[null,null,null,null,null,null,null],"carrierCode":"","history":[],
-        "reminders":[],"error":null})"));
+        "reminders":[],"error":null,"label":null,"stale":false})"));
 
     EXPECT_EQ(rows[3]["number"], "A B&C");
     EXPECT_EQ(rows[3]["state"], "运输中");
@@ -261,7 +263,7 @@ TEST_F(CliTest, FaultsGiveNetworkErrorOrSaneRowsAndTheRunGoesOn) {
     const CliOutcome run =
         runCli(with(hosts(*sim), {"--format", "json"}), "DROP\nE500\nBADUTF\nYT100\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：4个快递单号（其中2个网络错误）\n");
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：4个快递单号（其中2个网络错误），1个疑似滞留\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 4u);
 
@@ -410,7 +412,7 @@ TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
             runCli(with(with(hosts(*sim), {"--format", "json"}), arguments), input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         // Only the summary on standard error, after the guess's warning.
-        EXPECT_EQ(run.err, warning + "所有单号查询完毕--共查询：2个快递单号\n");
+        EXPECT_EQ(run.err, warning + "所有单号查询完毕--共查询：2个快递单号，1个疑似滞留\n");
         std::vector<std::string> numbers;
         for (const json& row : jsonLines(run.out)) {
             numbers.push_back(row["number"]);
@@ -485,7 +487,7 @@ TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
     const std::size_t state = columnOf(out[0], "最后状态");
     EXPECT_EQ(columnOf(out[1], "派件中"), state);
     EXPECT_EQ(columnOf(out[2], "查询失败"), state);
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号\n");
+    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号，1个疑似滞留\n");
 
     // Line breaks and white space only: nothing is queried, the count is 0.
     const CliOutcome empty = runCli(with(hosts(*sim), {"--format", "table", "-"}), "\r\n \t\r\n");
@@ -1155,6 +1157,113 @@ TEST_F(CliTest, JobsGiveTheSameRowsInTheSameOrder) {
         }
     }
     EXPECT_EQ(eightJobRequests.size(), oneJobRequests.size());
+}
+
+}  // namespace
+}  // namespace tarnelo
+
+namespace tarnelo {
+namespace {
+
+// Rows pasted from an order sheet: only the waybill cell is asked about, once per run however
+// many lines hold it; the other cells are the label, a last column 标签 in TSV and "label"
+// in JSON. Parcels not signed whose last event is old are 疑似滞留 and counted on stderr.
+class CliSheetRowsTest : public CliTest {
+protected:
+    std::unique_ptr<SimProcess> startSheetSim() {
+        const fs::path scenario = writeFile("sheet.json", R"({"demo": false,
+          "carriers": [{"code": "yuantong", "name": "圆通速递"}, {"code": "shunfeng", "name": "顺丰速运"}],
+          "numbers": {
+            "YT2185027564885": {"pages": {"yuantong": {"events": [
+              ["2026-03-01", "08:00:00", "【苏州市】快件已发往 上海转运中心"]]}}},
+            "SF1234567890123": {"pages": {"shunfeng": {"events": [
+              ["2099-01-01", "08:00:00", "【深圳市】快件已发往 广州转运中心"]]}}}
+          }})");
+        return startSim({}, utf8(scenario));
+    }
+    static inline const std::string kSheet =
+        "DD-20261213-001\t张三\tYT2185027564885\t13800000000\n"
+        "SF1234567890123，李四\n"
+        "YT2185027564885\n"
+        "周九\t13912345678\n";
+};
+
+TEST_F(CliSheetRowsTest, JsonRowsCarryLabelAndStaleAndEachNumberIsAskedOnce) {
+    auto sim = startSheetSim();
+    const CliOutcome run = runCli(with(hosts(*sim), {"--format", "json"}), kSheet);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "tarnelo-cli: warning: 1 line(s) hold several cells but not exactly one waybill "
+              "number; the first such cell (or the whole line) was asked about\n"
+              "所有单号查询完毕--共查询：4个快递单号，2个疑似滞留\n");
+    const auto rows = jsonLines(run.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]["number"], "YT2185027564885");
+    EXPECT_EQ(rows[0]["label"], "DD-20261213-001 张三 13800000000");
+    EXPECT_EQ(rows[0]["carrier"], "圆通速递");
+    EXPECT_EQ(rows[0]["stale"], true);
+    EXPECT_EQ(rows[1]["number"], "SF1234567890123");
+    EXPECT_EQ(rows[1]["label"], "李四");
+    EXPECT_EQ(rows[1]["stale"], false);  // its last event is not behind us
+    EXPECT_EQ(rows[2]["number"], "YT2185027564885");
+    EXPECT_EQ(rows[2]["label"], nullptr);
+    EXPECT_EQ(rows[2]["record"], rows[0]["record"]);
+    EXPECT_EQ(rows[2]["stale"], true);
+    EXPECT_EQ(rows[3]["number"], "周九\t13912345678");  // no waybill cell: the line as it was
+    EXPECT_EQ(rows[3]["state"], "查询失败");
+    EXPECT_EQ(rows[3]["stale"], false);
+
+    std::map<std::string, int> detections;
+    for (const json& request : requestLog()) {
+        if (request["method"] == "POST") {
+            ++detections[request["path"].get<std::string>()];
+        }
+    }
+    EXPECT_EQ(detections.size(), 3u);
+    for (const auto& [path, count] : detections) {
+        EXPECT_EQ(count, 1) << path;
+    }
+
+    const CliOutcome off =
+        runCli(with(hosts(*sim), {"--format", "json", "--stale-days", "0"}), kSheet);
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_EQ(lines(off.err).back(), "所有单号查询完毕--共查询：4个快递单号");
+    for (const json& row : jsonLines(off.out)) {
+        EXPECT_EQ(row["stale"], false);
+    }
+}
+
+TEST_F(CliSheetRowsTest, TsvAndTableAddTheLabelColumnOnlyForALabelledList) {
+    auto sim = startSheetSim();
+    const CliOutcome tsv = runCli(with(hosts(*sim), {"--format", "tsv"}), kSheet);
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+    const auto tsvLines = lines(tsv.out);
+    ASSERT_EQ(tsvLines.size(), 5u);
+    EXPECT_TRUE(tsvLines[0].ends_with("\t备注\t标签")) << tsvLines[0];
+    EXPECT_TRUE(tsvLines[1].ends_with("\tDD-20261213-001 张三 13800000000")) << tsvLines[1];
+    EXPECT_TRUE(tsvLines[3].ends_with("\t")) << tsvLines[3];  // a row without a label
+
+    const CliOutcome table = runCli(with(hosts(*sim), {"--format", "table"}), kSheet);
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_TRUE(lines(table.out)[0].ends_with("标签")) << table.out;
+
+    // The same numbers without labels: the seven columns of before.
+    const std::string plain = "YT2185027564885\nSF1234567890123\n";
+    const CliOutcome bare = runCli(with(hosts(*sim), {"--format", "tsv"}), plain);
+    ASSERT_EQ(bare.exitCode, 0) << bare.err;
+    EXPECT_TRUE(lines(bare.out)[0].ends_with("\t备注")) << bare.out;
+    EXPECT_EQ(std::count(bare.out.begin(), bare.out.end(), '\t'), 3 * 6);
+    const CliOutcome bareTable = runCli(with(hosts(*sim), {"--format", "table"}), plain);
+    EXPECT_EQ(bareTable.out.find("标签"), std::string::npos) << bareTable.out;
+}
+
+TEST_F(CliSheetRowsTest, StaleDaysTakesZeroToThirty) {
+    for (const char* bad : {"31", "-1", "x", "3d", "100"}) {
+        const CliOutcome run = runCli({"--stale-days", bad}, "");
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_NE(run.err.find("--stale-days takes a number from 0 to 30"), std::string::npos)
+            << run.err;
+    }
 }
 
 }  // namespace

@@ -466,6 +466,37 @@ TEST_P(BatchRunJobsTest, EachNumbersRequestsAndTheRowOrderAreKept) {
     EXPECT_EQ(sink_.rows[4].carrierCode, "ems");
 }
 
+// Rows pasted from a sheet: only the waybill cell is sent, the rest is the row's label. A
+// number on several lines is asked about once per run, and every one of its rows shows the
+// answer with its own label and place.
+TEST_P(BatchRunJobsTest, AsksAboutARepeatedNumberOnceAndLabelsEachRow) {
+    service_->answer("http://main:1/autonumber/auto?num=YT2185027564885",
+                     enginePage("detect_one.json"));
+    service_->answer("http://wechat:2/queryDetail.php?com=zhongtong&nu=YT2185027564885",
+                     enginePage("detail_five.html"));
+    jobs_ = GetParam();
+    run("张三\tYT2185027564885\t13800000000\nSF1\nYT2185027564885,李四\nYT2185027564885\n");
+
+    const auto log = queryLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "POST http://main:1/autonumber/auto?num=YT2185027564885"),
+              1)
+        << GetParam() << " jobs";
+    EXPECT_EQ(sink_.events.front(), "start 4");
+    EXPECT_EQ(sink_.events.back(), "finish 4");
+    ASSERT_EQ(sink_.rows.size(), 4u);
+    const char* const labels[] = {"张三 13800000000", "", "李四", ""};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(sink_.rows[i].cells[kColumnSeq], std::to_string(i + 1));
+        EXPECT_EQ(sink_.rows[i].label, labels[i]);
+    }
+    for (const std::size_t i : {0u, 2u, 3u}) {
+        EXPECT_EQ(sink_.rows[i].cells[kColumnNumber], "YT2185027564885");
+        EXPECT_EQ(sink_.rows[i].cells[kColumnRecord], sink_.rows[0].cells[kColumnRecord]);
+        EXPECT_EQ(sink_.rows[i].cells[kColumnCarrier], "中通快递");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, BatchRunJobsTest, ::testing::Values(1, 4, 8));
 
 // Stopping a run with several jobs: the rows handed out are the first ones, the sink hears

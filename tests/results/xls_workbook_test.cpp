@@ -434,6 +434,44 @@ TEST(XlsExport, ReplacesAnExistingFileAndLeavesNothingElseBehind) {
     EXPECT_EQ(readFile(folder / "结果.xls").substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 }
 
+// Labels add column H "标签"; a list without labels is the seven-column workbook, byte for
+// byte, so the columns of an unlabelled export never move.
+TEST(XlsExport, LabelsAddAnEighthColumnOnlyWhenSomeRowHasOne) {
+    TempFolder folder;
+    const std::vector<ExportRow> rows = {
+        {"1", "YT2185027564885", "2026-12-13 10:00:00", "圆通速递", "已揽收", "已揽收", "未签收"},
+        {"2", "SF1234567890123", "", "", "", "查询失败", "异常"}};
+    ASSERT_EQ(exportWorkbook(folder / "plain.xls", rows).status, ExportStatus::Ok);
+    ASSERT_EQ(exportLabelledWorkbook(folder / "unlabelled.xls", rows, {"", ""}).status,
+              ExportStatus::Ok);
+    EXPECT_EQ(readFile(folder / "unlabelled.xls"), readFile(folder / "plain.xls"));
+
+    ASSERT_EQ(
+        exportLabelledWorkbook(folder / "labelled.xls", rows, {"张三 13800000000", ""}).status,
+        ExportStatus::Ok);
+    if (!haveXlrd()) {
+        GTEST_SKIP() << "python3-xlrd is not installed";
+    }
+    const json book = readWithXlrd(folder / "labelled.xls");
+    EXPECT_EQ(book["log"], "");
+    const json& sheet = book["sheets"][0];
+    const json& cells = sheet["cells"];
+    ASSERT_EQ(cells.size(), 3u);
+    ASSERT_EQ(cells[0].size(), 8u);
+    EXPECT_EQ(cells[0][7]["text"], "标签");
+    EXPECT_EQ(cells[1][7]["text"], "张三 13800000000");
+    EXPECT_EQ(cells[2][7]["text"], "");
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+        EXPECT_EQ(cells[0][c]["text"], kColumnTitles[c]);
+        EXPECT_EQ(cells[1][c]["text"], rows[0][c]);
+    }
+    const std::vector<int> widths = sheet["columnWidths"];
+    ASSERT_GE(widths.size(), 8u);
+    EXPECT_THAT(std::vector<int>(widths.begin(), widths.begin() + 7),
+                ::testing::ElementsAre(1824, 6176, 5952, 3808, 19840, 5344, 2304));
+    EXPECT_GT(widths[7], 2304);
+}
+
 TEST(XlsExport, EmptyListWritesTheTitlesAloneWithoutProgress) {
     TempFolder folder;
     bool called = false;

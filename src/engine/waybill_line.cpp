@@ -1,0 +1,139 @@
+#include "engine/waybill_line.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "net/text.h"
+
+namespace tarnelo {
+namespace {
+
+constexpr std::string_view kSeparators[] = {"\t", ",", ";", "\xEF\xBC\x8C" /* ， */,
+                                            "\xEF\xBC\x9B" /* ； */};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int twoDigits(std::string_view text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// Length of the separator at `at`, 0 when none starts there.
+std::size_t separatorAt(std::string_view line, std::size_t at) {
+    for (const std::string_view separator : kSeparators) {
+        if (line.substr(at).starts_with(separator)) {
+            return separator.size();
+        }
+    }
+    return 0;
+}
+
+bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+bool looksLikeWaybillNumber(std::string_view cell) {
+    if (cell.size() < 8 || cell.size() > 30) {
+        return false;
+    }
+    if (!std::all_of(cell.begin(), cell.end(),
+                     [](char c) { return isDigit(c) || isAsciiLetter(c); })) {
+        return false;
+    }
+    const auto digits = std::count_if(cell.begin(), cell.end(), isDigit);
+    if (digits < 8) {
+        return false;
+    }
+    const bool allDigits = digits == static_cast<long>(cell.size());
+    if (allDigits && cell.size() == 11 && cell[0] == '1' && cell[1] >= '3') {
+        return false;  // a mainland mobile number
+    }
+    if (allDigits && cell.size() == 8 && cell.starts_with("20")) {
+        const int month = twoDigits(cell, 4);
+        const int day = twoDigits(cell, 6);
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+            return false;  // an order sheet's date
+        }
+    }
+    return true;
+}
+
+WaybillLine splitWaybillLine(std::string_view line) {
+    WaybillLine result;
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    bool separated = false;
+    for (std::size_t at = 0; at < line.size();) {
+        if (const std::size_t length = separatorAt(line, at); length > 0) {
+            cells.push_back(trimWhiteSpace(line.substr(start, at - start)));
+            at += length;
+            start = at;
+            separated = true;
+        } else {
+            ++at;
+        }
+    }
+    if (!separated) {
+        result.number = trimWhiteSpace(line);
+        return result;
+    }
+    cells.push_back(trimWhiteSpace(line.substr(start)));
+    std::erase_if(cells, [](const std::string& cell) { return cell.empty(); });
+    if (cells.size() <= 1) {
+        result.number = cells.empty() ? std::string() : std::move(cells.front());
+        return result;
+    }
+
+    const auto qualifying = std::count_if(cells.begin(), cells.end(), [](const std::string& cell) {
+        return looksLikeWaybillNumber(cell);
+    });
+    result.ambiguous = qualifying != 1;
+    if (qualifying == 0) {
+        result.number = trimWhiteSpace(line);
+        return result;
+    }
+    const auto number = std::find_if(cells.begin(), cells.end(), [](const std::string& cell) {
+        return looksLikeWaybillNumber(cell);
+    });
+    for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+        if (cell == number) {
+            continue;
+        }
+        if (!result.label.empty()) {
+            result.label += ' ';
+        }
+        result.label += *cell;
+    }
+    result.number = std::move(*number);
+    return result;
+}
+
+std::vector<WaybillLine> splitWaybillLines(std::string_view text) {
+    std::vector<WaybillLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !isLineBreak(text[end])) {
+            ++end;
+        }
+        WaybillLine line = splitWaybillLine(text.substr(start, end - start));
+        if (!line.number.empty()) {
+            lines.push_back(std::move(line));
+        }
+        // "\r\n" is one break; a lone "\r" or "\n" is one too.
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace tarnelo
