@@ -230,7 +230,7 @@ private slots:
     // stay listed (greyed, "本次未查询"), the status line says how many of how many were
     // finished, and the scheduler's row watch is satisfied.
     void stopQueryKeepsFinishedRows() {
-        setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(15));
+        setBoxText(distinctNumbers(30));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         button("按钮_查一下")->click();
         QTRY_VERIFY_WITH_TIMEOUT(window_->fullResults()->rowCount() >= 2, 30000);
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(tray.toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
 
         // A run long enough for several beats of 500 ms.
-        setBoxText(QStringLiteral("SIGNED1\nDELIVER1\n").repeated(10));
+        setBoxText(distinctNumbers(40));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
         QTRY_VERIFY(tray.toolTip().startsWith(QStringLiteral("正在查询 ")));
@@ -674,6 +674,15 @@ private:
 
     void setBoxText(const QString& text) {
         window_->setWaybillText(text);
+    }
+    // A list of `count` different numbers (a number is asked about once per run, however
+    // often it is listed): the scenario's two parcels, then numbers the service does not know.
+    static QString distinctNumbers(int count) {
+        QString text = QStringLiteral("SIGNED1\nDELIVER1\n");
+        for (int i = 2; i < count; ++i) {
+            text += QStringLiteral("UNKNOWN%1\n").arg(i);
+        }
+        return text;
     }
     QPlainTextEdit* box() const {
         return window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框_单号"));
