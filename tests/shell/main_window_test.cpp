@@ -249,13 +249,14 @@ private slots:
         QCOMPARE(label("标签_查询状态")->text(),
                  QStringLiteral("已停止：完成 %1 / 30 个快递单号").arg(rows));
         QCOMPARE(model->row(rows - 1).cells[kColumnSeq], std::to_string(rows));
-        // Not asked this time: in its place, greyed, with the last row known of its number
-        // (here the same number answered earlier in this run).
+        // Not asked this time: in its place, greyed, with its number (never answered before,
+        // so nothing else is known of it).
+        const QStringList listed = distinctNumbers(30).split(u'\n', Qt::SkipEmptyParts);
         for (int r = rows; r < 30; ++r) {
             QVERIFY(model->isUnqueried(r));
             QCOMPARE(model->row(r).cells[kColumnSeq], std::to_string(r + 1));
-            QCOMPARE(model->row(r).cells[kColumnNumber], r % 2 == 0 ? "SIGNED1" : "DELIVER1");
-            QCOMPARE(model->row(r).cells[kColumnRecord], model->row(r % 2).cells[kColumnRecord]);
+            QCOMPARE(QString::fromStdString(model->row(r).cells[kColumnNumber]), listed.at(r));
+            QVERIFY(model->row(r).cells[kColumnRecord].empty());
         }
         QCOMPARE(model->index(29, kColumnRecord).data(Qt::ToolTipRole).toString(),
                  QStringLiteral("本次未查询"));
