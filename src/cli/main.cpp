@@ -265,7 +265,7 @@ private:
     RunRows runRows_;
     bool labelled_;
     int staleDays_;
-    int stale_ = 0;  // rows flagged 疑似滞留
+    int stale_ = 0;                   // rows flagged 疑似滞留
     std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
