@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/cli_options.h"
@@ -30,6 +29,7 @@
 #include "cli/row_output.h"
 #include "cli/run_state.h"
 #include "cli/stop_signal.h"
+#include "cli/watch_plan.h"
 #include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
@@ -330,22 +330,6 @@ struct RunManners {
     int minAgeMinutes = kDefaultSkipMinutes;
 };
 
-// The latest previous rows of `numbers`, each number once, for the skip rule.
-std::vector<QueriedRow> previousRowsOf(const std::vector<std::string>& numbers,
-                                       const EarlierRowLookup& previous) {
-    std::vector<QueriedRow> rows;
-    std::unordered_set<std::string_view> seen;
-    for (const std::string& number : numbers) {
-        if (!seen.insert(number).second) {
-            continue;
-        }
-        if (std::optional<QueriedRow> row = previous(number)) {
-            rows.push_back(std::move(*row));
-        }
-    }
-    return rows;
-}
-
 // One batch over the list as FILE (or standard input) holds it now: rows out, hooks
 // started, state and exports written. Returns the exit status of a single run.
 int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat format,
@@ -388,19 +372,9 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
         changes.emplace(state.lookup());
     }
 
-    std::vector<std::string> numbers = splitWaybillNumbers(*input);
-    std::string toQuery;
-    AutoRunPlan plan;
+    WatchRunPlan plan;
     if (manners.later) {
-        plan = planAutoRun(numbers, previousRowsOf(numbers, state.lookup()), WallClock::now(),
-                           AutoRunSkipSetting{true, manners.minAgeMinutes});
-        for (std::size_t i = 0; i < plan.carried.size() && i < lines.size(); ++i) {
-            if (plan.carried[i]) {
-                plan.carried[i]->row.label = lines[i].label;  // as the list says it now
-            }
-        }
-        // The numbers asked about keep their lines as written, labels and all.
-        toQuery = waybillLinesAt(*input, plan.positionsToQuery());
+        plan = planWatchRun(*input, lines, state.lookup(), WallClock::now(), manners.minAgeMinutes);
     }
 
     std::unique_ptr<ProgressDisplay> progress;
@@ -410,10 +384,10 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
     activeProgress = progress.get();
     const bool keepRows = options.exportFile || options.exportHistoryFile;
     CliSink sink(format, progress.get(), changes ? &*changes : nullptr,
-                 options.onlyChanged || manners.later, keepRows, std::move(numbers), state.lookup(),
-                 options.stateFile.has_value(), labelled, options.staleDays);
+                 options.onlyChanged || manners.later, keepRows, splitWaybillNumbers(*input),
+                 state.lookup(), options.stateFile.has_value(), labelled, options.staleDays);
     if (manners.later) {
-        sink.carryOver(std::move(plan.carried), plan.skippedCount);
+        sink.carryOver(std::move(plan.carried), plan.skipped);
     }
     sink.setHooks(hooks);
     // Once: a signal between two runs of a watch must find the handler in place.
@@ -421,7 +395,8 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
     BatchRun batch(config, carriers);
     batch.setCarrierOverrides(options.carriers);
     batch.setJobs(options.jobs);
-    batch.run(manners.later ? std::string_view(toQuery) : std::string_view(*input), sink, stop);
+    batch.run(manners.later ? std::string_view(plan.toQuery) : std::string_view(*input), sink,
+              stop);
     activeProgress = nullptr;
     progress.reset();
 
