@@ -322,6 +322,13 @@ private:
     int outputFailure_ = 0;
 };
 
+// The stop flag, its handlers installed at the first call (just before the first run's
+// requests, as without a watch) and kept for every later run and the waits between them.
+const std::atomic<bool>& stopFlag() {
+    static const std::atomic<bool>& flag = installStopSignals();
+    return flag;
+}
+
 // How one run of a watch goes: the first asks about every number and prints as the
 // options say; a later one skips parcels as the window's timer runs do and prints only
 // what changed.
@@ -390,8 +397,7 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
         sink.carryOver(std::move(plan.carried), plan.skipped);
     }
     sink.setHooks(hooks);
-    // Once: a signal between two runs of a watch must find the handler in place.
-    static const std::atomic<bool>& stop = installStopSignals();
+    const std::atomic<bool>& stop = stopFlag();
     BatchRun batch(config, carriers);
     batch.setCarrierOverrides(options.carriers);
     batch.setJobs(options.jobs);
@@ -447,7 +453,7 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
 // Waits out the interval between two runs of a watch; false when a stop came first. Wakes
 // every 100 ms to look at the flag, so Ctrl+C ends a sleeping watch at once.
 bool waitForNextRun(std::chrono::minutes interval) {
-    const std::atomic<bool>& stop = installStopSignals();
+    const std::atomic<bool>& stop = stopFlag();
     const auto due = std::chrono::steady_clock::now() + interval;
     while (!stop.load()) {
         const auto now = std::chrono::steady_clock::now();
