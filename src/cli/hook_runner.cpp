@@ -328,6 +328,9 @@ HookRunner::HookRunner(std::vector<std::string> command, HookReport report, Hook
 }
 
 void HookRunner::start(const std::string& tag, const HookEnvironment& environment) {
+    if (state_->command.empty()) {
+        return;  // nothing to start
+    }
     while (static_cast<int>(state_->running.size()) >= state_->limits.maxRunning) {
         state_->pump(std::chrono::milliseconds(20));
     }
