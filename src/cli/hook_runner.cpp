@@ -103,13 +103,13 @@ struct HookRunner::State {
         if (hook.errorCut) {
             text += hook.tag + ": (more on standard error was left out)\n";
         }
-        const std::string intro = "tarnelo-cli: on-change command for " + hook.tag;
+        const std::string intro = hook.tag + ": tarnelo-cli: on-change command";
         if (killed) {
-            text += intro + " was stopped after running " + secondsText(limits.timeout) + "\n";
+            text += intro + " stopped after running " + secondsText(limits.timeout) + "\n";
         } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
             text += intro + " exited with status " + std::to_string(WEXITSTATUS(status)) + "\n";
         } else if (WIFSIGNALED(status)) {
-            text += intro + " was ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
+            text += intro + " ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
         }
         if (!text.empty()) {
             report(text);
@@ -179,8 +179,8 @@ struct HookRunner::State {
 
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-            report("tarnelo-cli: on-change command for " + tag +
-                   " not started: " + std::strerror(errno) + "\n");
+            report(tag + ": tarnelo-cli: on-change command not started: " + std::strerror(errno) +
+                   "\n");
             return;
         }
         posix_spawn_file_actions_t actions;
@@ -213,7 +213,7 @@ struct HookRunner::State {
         ::close(pipeFds[1]);
         if (failure != 0) {
             ::close(pipeFds[0]);
-            report("tarnelo-cli: on-change command for " + tag + " not started: cannot run " +
+            report(tag + ": tarnelo-cli: on-change command not started: cannot run " +
                    command.front() + ": " + std::strerror(failure) + "\n");
             return;
         }
@@ -249,7 +249,7 @@ struct HookRunner::State {
         }
         const auto now = Clock::now();
         for (auto hook = running.begin(); hook != running.end();) {
-            const std::string intro = "tarnelo-cli: on-change command for " + hook->tag;
+            const std::string intro = hook->tag + ": tarnelo-cli: on-change command";
             bool killed = false;
             if (WaitForSingleObject(hook->process, 0) != WAIT_OBJECT_0) {
                 if (now - hook->started < limits.timeout) {
@@ -264,7 +264,7 @@ struct HookRunner::State {
             GetExitCodeProcess(hook->process, &code);
             CloseHandle(hook->process);
             if (killed) {
-                report(intro + " was stopped after running " + secondsText(limits.timeout) + "\n");
+                report(intro + " stopped after running " + secondsText(limits.timeout) + "\n");
             } else if (code != 0) {
                 report(intro + " exited with status " + std::to_string(code) + "\n");
             }
@@ -309,7 +309,7 @@ struct HookRunner::State {
         argv.push_back(nullptr);
         const intptr_t process = _wspawnvpe(_P_NOWAIT, argv[0], argv.data(), envp.data());
         if (process == -1) {
-            report("tarnelo-cli: on-change command for " + tag + " not started: cannot run " +
+            report(tag + ": tarnelo-cli: on-change command not started: cannot run " +
                    command.front() + ": " + std::strerror(errno) + "\n");
             return;
         }

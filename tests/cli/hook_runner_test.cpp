@@ -106,14 +106,14 @@ TEST_F(HookRunnerTest, FailuresAreReportedWithTheNumber) {
     }
     EXPECT_EQ(reported_,
               "SF100: first\nSF100: second\n"
-              "tarnelo-cli: on-change command for SF100 exited with status 3\n");
+              "SF100: tarnelo-cli: on-change command exited with status 3\n");
 
     reported_.clear();
     {
         HookRunner hooks({"/bin/sh", "-c", "kill -TERM $$"}, collect());
         hooks.start("SF101", {});
     }
-    EXPECT_EQ(reported_, "tarnelo-cli: on-change command for SF101 was ended by signal 15\n");
+    EXPECT_EQ(reported_, "SF101: tarnelo-cli: on-change command ended by signal 15\n");
 
     reported_.clear();
     {
@@ -121,7 +121,7 @@ TEST_F(HookRunnerTest, FailuresAreReportedWithTheNumber) {
         hooks.start("SF102", {});
     }
     EXPECT_EQ(reported_,
-              "tarnelo-cli: on-change command for SF102 not started: cannot run "
+              "SF102: tarnelo-cli: on-change command not started: cannot run "
               "tarnelo-no-such-command-here: No such file or directory\n");
 
     reported_.clear();
@@ -174,7 +174,7 @@ TEST_F(HookRunnerTest, HungCommandIsKilledWithItsChildren) {
         hooks.waitAll();
     }
     EXPECT_EQ(reported_,
-              "YT9: waiting\ntarnelo-cli: on-change command for YT9 was stopped after running "
+              "YT9: waiting\nYT9: tarnelo-cli: on-change command stopped after running "
               "300 ms\n");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
         << "the sleeping commands were waited out";

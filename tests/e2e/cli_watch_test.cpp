@@ -129,7 +129,7 @@ TEST_F(CliWatchTest, ChangeCommandRunsForEachChangedRow) {
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.err,
               "MOVES001: saw 派件中\n"
-              "tarnelo-cli: on-change command for MOVES001 exited with status 3\n"
+              "MOVES001: tarnelo-cli: on-change command exited with status 3\n"
               "1个快递有新进展：1个派件中\n"
               "所有单号查询完毕--共查询：2个快递单号，1个派件中，1个已揽收\n");
     EXPECT_EQ(fileText(dir_ / "MOVES001.env"),
