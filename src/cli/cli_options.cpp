@@ -1,8 +1,10 @@
 #include "cli/cli_options.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "engine/auto_run_skip.h"
 #include "engine/stale_rule.h"
 
 namespace tarnelo::cli {
@@ -38,13 +40,37 @@ std::optional<int> staleDays(std::string_view text) {
     return days <= kStaleDaysMax ? std::optional<int>(days) : std::nullopt;
 }
 
+// from..to, digits only.
+std::optional<int> minutes(std::string_view text, int from, int to) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(std::string(text));
+    return value >= from && value <= to ? std::optional<int>(value) : std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> commandWords(const std::string& value) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < value.size()) {
+        const std::size_t end = std::min(value.find(' ', start), value.size());
+        if (end > start) {
+            words.push_back(value.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
+}
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     ParsedArguments parsed;
     CliOptions& options = parsed.options;
     bool haveFile = false;
     bool optionsEnded = false;
+    bool minAgeGiven = false;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -91,7 +117,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         } else if (name == "--state") {
             target = &options.stateFile;
         } else if (name != "--format" && name != "--carrier" && name != "--jobs" &&
-                   name != "--stale-days") {
+                   name != "--stale-days" && name != "--watch" && name != "--min-age" &&
+                   name != "--on-change") {
             parsed.error = "unknown option " + name;
             return parsed;
         }
@@ -128,6 +155,26 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                 return parsed;
             }
             options.staleDays = *days;
+        } else if (name == "--watch") {
+            options.watchMinutes = minutes(*value, 1, kMaxSkipMinutes);
+            if (!options.watchMinutes) {
+                parsed.error = "--watch takes minutes from 1 to 1440, not " + *value;
+                return parsed;
+            }
+        } else if (name == "--min-age") {
+            const std::optional<int> age = minutes(*value, 0, kMaxSkipMinutes);
+            if (!age) {
+                parsed.error = "--min-age takes minutes from 0 to 1440, not " + *value;
+                return parsed;
+            }
+            options.minAgeMinutes = *age;
+            minAgeGiven = true;
+        } else if (name == "--on-change") {
+            options.onChange = commandWords(*value);
+            if (options.onChange.empty()) {
+                parsed.error = "option --on-change needs a command";
+                return parsed;
+            }
         } else {
             const std::optional<int> jobs = jobCount(*value);
             if (!jobs) {
@@ -139,6 +186,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (options.onlyChanged && !options.stateFile) {
         parsed.error = "--only-changed needs --state FILE";
+    } else if (!options.onChange.empty() && !options.stateFile) {
+        parsed.error = "--on-change needs --state FILE (rows change against it)";
+    } else if (options.watchMinutes && !options.stateFile) {
+        parsed.error = "--watch needs --state FILE (each run is compared with the one before)";
+    } else if (options.watchMinutes && (options.inputFile.empty() || options.inputFile == "-")) {
+        parsed.error = "--watch needs a list FILE (standard input cannot be read again)";
+    } else if (minAgeGiven && !options.watchMinutes) {
+        parsed.error = "--min-age needs --watch MINUTES";
     }
     return parsed;
 }

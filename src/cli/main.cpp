@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,21 +15,28 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/hook_environment.h"
+#include "cli/hook_runner.h"
 #include "cli/input_bytes.h"
 #include "cli/progress_display.h"
 #include "cli/row_export.h"
 #include "cli/row_output.h"
 #include "cli/run_state.h"
 #include "cli/stop_signal.h"
+#include "cli/watch_plan.h"
+#include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
 #include "engine/service_config.h"
 #include "engine/stale_rule.h"
 #include "engine/waybill_line.h"
 #include "net/list_text.h"
+#include "results/batch_counts.h"
 #include "results/durable_write.h"
 #include "results/history_export.h"
 #include "results/row_changes.h"
@@ -119,14 +127,27 @@ public:
             // Address space only: pages are taken as rows are written.
             stateText_.reserve(numbers.size() * kStateBytesPerRow);
         }
-        runRows_.start(std::move(numbers), {}, std::move(previous));
+        numbers_ = std::move(numbers);
+        previous_ = std::move(previous);
     }
 
+    // A watch run after the first: `carried` (one entry per number) holds the rows not
+    // asked again, put back in their places around the answers; the TSV header is left
+    // out, and so is a table without rows.
+    void carryOver(std::vector<std::optional<QueriedRow>> carried, std::size_t skipped) {
+        carried_ = std::move(carried);
+        skipped_ = skipped;
+        header_ = false;
+    }
+    // Starts `hooks` for every changed row.
+    void setHooks(HookRunner* hooks) { hooks_ = hooks; }
+
     void runStarted(int numberCount) override {
+        runRows_.start(std::move(numbers_), carried_, previous_);
         if (progress_ != nullptr) {
             progress_->setTotal(numberCount);
         }
-        if (format_ == OutputFormat::Tsv) {
+        if (format_ == OutputFormat::Tsv && header_) {
             write(tsvHeaderLine(labelled_) + "\n");
         }
     }
@@ -138,43 +159,22 @@ public:
     }
 
     void rowFinished(const ResultRow& answer) override {
-        std::vector<ResultRow> added = runRows_.answered(answer, WallClock::now());
-        const ResultRow& row = added.back();
-        ++rowCount_;
-        if (!row.networkError.empty()) {
-            ++networkErrors_;
+        const auto now = WallClock::now();
+        std::vector<ResultRow> added = runRows_.answered(answer, now);
+        for (std::size_t i = 0; i + 1 < added.size(); ++i) {
+            takeCarried(std::move(added[i]));
         }
-        const bool stale = isStale(row, WallClock::now(), staleDays_);
-        if (stale) {
-            ++stale_;
-        }
-        std::optional<bool> changed;
-        if (changes_ != nullptr) {
-            changed = changes_->changed(row);
-            changedFlags_.push_back(*changed);
-            if (*changed) {
-                changedRows_.push_back(row);  // for the digest
-            }
-        }
-        const bool shown = !onlyChanged_ || changed.value_or(false);
-        if (shown && format_ == OutputFormat::Json) {
-            write(jsonLine(row, stale, changed) + "\n");
-        } else if (shown && format_ == OutputFormat::Tsv) {
-            write(tsvLine(row, labelled_) + "\n");
-        }
+        take(std::move(added.back()), now, false);
         if (progress_ != nullptr) {
             progress_->rowDone();
-        }
-        if (keepState_) {
-            stateText_.add(QueriedRow{row, WallClock::now(), false});
-        }
-        if (keepRows_) {
-            rows_.push_back(std::move(added.back()));
         }
     }
 
     void runFinished(int numberCount) override {
-        end(finishedSummary(numberCount, networkErrors_));
+        for (ResultRow& row : runRows_.rest()) {
+            takeCarried(std::move(row));
+        }
+        end(finishedSummary(numberCount, networkErrors_) + skippedStatusText(skipped_));
     }
 
     void runStopped(int finished, int numberCount) override {
@@ -207,11 +207,55 @@ public:
     int outputFailure() const { return outputFailure_; }
 
 private:
+    // A row put back from the previous results: it keeps the time it was answered.
+    void takeCarried(ResultRow row) {
+        const std::size_t position = rowCount_;
+        const WallClock::time_point answeredAt = position < carried_.size() && carried_[position]
+                                                     ? carried_[position]->queriedAt
+                                                     : WallClock::now();
+        take(std::move(row), answeredAt, true);
+    }
+
+    void take(ResultRow row, WallClock::time_point answeredAt, bool carried) {
+        ++rowCount_;
+        if (!row.networkError.empty()) {
+            ++networkErrors_;
+        }
+        const bool stale = isStale(row, WallClock::now(), staleDays_);
+        counts_.add(row, stale);
+        std::optional<bool> changed;
+        if (changes_ != nullptr) {
+            changed = changes_->changed(row);
+            changedFlags_.push_back(*changed);
+            if (*changed) {
+                changedRows_.push_back(row);  // for the digest
+                if (hooks_ != nullptr) {
+                    hooks_->start(row.cells[kColumnNumber], changeHookEnvironment(row, stale));
+                }
+            }
+        }
+        const bool shown = !onlyChanged_ || changed.value_or(false);
+        if (shown && format_ == OutputFormat::Json) {
+            write(jsonLine(row, stale, changed) + "\n");
+        } else if (shown && format_ == OutputFormat::Tsv) {
+            write(tsvLine(row, labelled_) + "\n");
+        }
+        if (keepState_) {
+            stateText_.add(QueriedRow{row, answeredAt, carried});
+        }
+        if (keepRows_) {
+            rows_.push_back(std::move(row));
+        }
+    }
+
     // The table comes out whole at the end (of the rows there are); the summary goes to
     // standard error, apart from the rows.
     void end(const std::string& summary) {
         if (progress_ != nullptr) {
             progress_->finish();
+        }
+        if (hooks_ != nullptr) {
+            hooks_->waitAll();  // what they report comes before the closing lines
         }
         const std::vector<ResultRow>& all = rows_;
         if (format_ == OutputFormat::Table) {
@@ -221,7 +265,9 @@ private:
                     shown.push_back(all[i]);
                 }
             }
-            write(tableText(shown, labelled_));
+            if (header_ || !shown.empty()) {
+                write(tableText(shown, labelled_));
+            }
         }
         if (changes_ != nullptr) {
             const std::vector<bool> allChanged(changedRows_.size(), true);
@@ -230,11 +276,8 @@ private:
                 writeText(stderr, digest + "\n");
             }
         }
-        std::string closing = summary;
-        if (stale_ > 0) {
-            closing += "，" + std::to_string(stale_) + "个疑似滞留";
-        }
-        writeText(stderr, closing + "\n");  // whole, so a console shows it right
+        // Whole, so a console shows it right.
+        writeText(stderr, summary + batchCountsText(counts_) + "\n");
     }
 
     // A failed write stops the run at once: nobody reads what further requests would give.
@@ -259,19 +302,169 @@ private:
     bool onlyChanged_;
     bool keepRows_;
     bool keepState_;
-    ResultsText stateText_;  // when keepState_
-    std::size_t rowCount_ = 0;
+    ResultsText stateText_;     // when keepState_
+    std::size_t rowCount_ = 0;  // rows of the list so far, carried ones included
     std::vector<ResultRow> changedRows_;
+    std::vector<std::string> numbers_;
+    EarlierRowLookup previous_;
+    std::vector<std::optional<QueriedRow>> carried_;  // empty when every number is asked
+    std::size_t skipped_ = 0;
+    bool header_ = true;
+    HookRunner* hooks_ = nullptr;
     RunRows runRows_;
     bool labelled_;
     int staleDays_;
-    int stale_ = 0;                   // rows flagged 疑似滞留
+    BatchCounts counts_;
     std::vector<ResultRow> rows_;     // when kept
     std::vector<bool> changedFlags_;  // per row, when there are previous results
     int networkErrors_ = 0;
     bool stopped_ = false;
     int outputFailure_ = 0;
 };
+
+// The stop flag, its handlers installed at the first call (just before the first run's
+// requests, as without a watch) and kept for every later run and the waits between them.
+const std::atomic<bool>& stopFlag() {
+    static const std::atomic<bool>& flag = installStopSignals();
+    return flag;
+}
+
+// How one run of a watch goes: the first asks about every number and prints as the
+// options say; a later one skips parcels as the window's timer runs do and prints only
+// what changed.
+struct RunManners {
+    bool later = false;
+    int minAgeMinutes = kDefaultSkipMinutes;
+};
+
+// One batch over the list as FILE (or standard input) holds it now: rows out, hooks
+// started, state and exports written. Returns the exit status of a single run.
+int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat format,
+            CarrierListCache& carriers, HookRunner* hooks, ProgressDisplay*& activeProgress,
+            const RunManners& manners) {
+    std::string error;
+    const std::optional<std::string> input = readInput(options.inputFile, error);
+    if (!input) {
+        writeText(stderr, "tarnelo-cli: " + error + "\n");
+        return kExitIoError;
+    }
+    const std::vector<WaybillLine> lines = splitWaybillLines(*input);
+    const bool labelled = std::any_of(lines.begin(), lines.end(),
+                                      [](const WaybillLine& line) { return !line.label.empty(); });
+    if (const auto ambiguous = std::count_if(
+            lines.begin(), lines.end(), [](const WaybillLine& line) { return line.ambiguous; });
+        ambiguous > 0) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: warning: %ld line(s) hold several cells but not exactly one "
+                     "waybill number; the first such cell (or the whole line) was asked about\n",
+                     static_cast<long>(ambiguous));
+    }
+    if (options.exportFile && lines.size() > kMaxExportRows) {
+        std::fprintf(stderr,
+                     "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
+                     options.exportFile->c_str(), kMaxExportRows);
+        return kExitIoError;
+    }
+
+    StateLoad state;
+    std::optional<ChangeMarker> changes;
+    if (options.stateFile) {
+        state = loadState(*options.stateFile, WallClock::now());
+        if (!state.message.empty()) {
+            std::fprintf(stderr, "%s\n", state.message.c_str());
+        }
+        if (!state.usable) {
+            return kExitIoError;
+        }
+        changes.emplace(state.lookup());
+    }
+
+    WatchRunPlan plan;
+    if (manners.later) {
+        plan = planWatchRun(*input, lines, state.lookup(), WallClock::now(), manners.minAgeMinutes);
+    }
+
+    std::unique_ptr<ProgressDisplay> progress;
+    if (isTerminal(stderr)) {
+        progress = std::make_unique<ProgressDisplay>(stderr);
+    }
+    activeProgress = progress.get();
+    const bool keepRows = options.exportFile || options.exportHistoryFile;
+    CliSink sink(format, progress.get(), changes ? &*changes : nullptr,
+                 options.onlyChanged || manners.later, keepRows, splitWaybillNumbers(*input),
+                 state.lookup(), options.stateFile.has_value(), labelled, options.staleDays);
+    if (manners.later) {
+        sink.carryOver(std::move(plan.carried), plan.skipped);
+    }
+    sink.setHooks(hooks);
+    const std::atomic<bool>& stop = stopFlag();
+    BatchRun batch(config, carriers);
+    batch.setCarrierOverrides(options.carriers);
+    batch.setJobs(options.jobs);
+    batch.run(manners.later ? std::string_view(plan.toQuery) : std::string_view(*input), sink,
+              stop);
+    activeProgress = nullptr;
+    progress.reset();
+
+    int status = kExitOk;
+    if (options.stateFile) {
+        ResultsText rows = sink.state(state.lookup());
+        state.previous->close();  // the file is about to be replaced
+        const std::string failure =
+            saveResults(pathFromUtf8(*options.stateFile), std::move(rows), WallClock::now());
+        if (!failure.empty()) {
+            std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
+                         options.stateFile->c_str(), failure.c_str());
+            status = kExitIoError;
+        }
+    }
+    if (options.exportFile) {
+        const ExportOutcome exported = exportRows(pathFromUtf8(*options.exportFile), sink.rows());
+        if (exported.status != ExportStatus::Ok) {
+            writeText(stderr, "tarnelo-cli: export to " + *options.exportFile +
+                                  " failed: " + exported.message + "\n");
+            status = kExitIoError;
+        }
+    }
+    if (options.exportHistoryFile) {
+        const ExportOutcome exported =
+            exportHistoryWorkbook(pathFromUtf8(*options.exportHistoryFile), sink.rows());
+        if (exported.status != ExportStatus::Ok) {
+            writeText(stderr, "tarnelo-cli: export to " + *options.exportHistoryFile +
+                                  " failed: " + exported.message + "\n");
+            status = kExitIoError;
+        }
+    }
+    if (status != kExitOk) {
+        return status;
+    }
+    if (sink.outputFailure() == EPIPE) {
+        return kExitOutputClosed;  // quietly: the reader has all it wanted
+    }
+    if (sink.outputFailure() != 0 || std::ferror(stdout)) {
+        const int failure = sink.outputFailure() != 0 ? sink.outputFailure() : EIO;
+        std::fprintf(stderr, "tarnelo-cli: cannot write standard output: %s\n",
+                     std::strerror(failure));
+        return kExitIoError;
+    }
+    return sink.stopped() ? kExitStopped : kExitOk;
+}
+
+// Waits out the interval between two runs of a watch; false when a stop came first. Wakes
+// every 100 ms to look at the flag, so Ctrl+C ends a sleeping watch at once.
+bool waitForNextRun(std::chrono::minutes interval) {
+    const std::atomic<bool>& stop = stopFlag();
+    const auto due = std::chrono::steady_clock::now() + interval;
+    while (!stop.load()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= due) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            due - now, std::chrono::milliseconds(100)));
+    }
+    return false;
+}
 
 int run(const std::vector<std::string>& arguments) {
     const ParsedArguments parsed = parseArguments(arguments);
@@ -319,101 +512,34 @@ int run(const std::vector<std::string>& arguments) {
         }
     }
 
-    std::string error;
-    const std::optional<std::string> input = readInput(options.inputFile, error);
-    if (!input) {
-        writeText(stderr, "tarnelo-cli: " + error + "\n");
-        return kExitIoError;
+    ProgressDisplay* activeProgress = nullptr;
+    std::unique_ptr<HookRunner> hooks;
+    if (!options.onChange.empty()) {
+        hooks = std::make_unique<HookRunner>(options.onChange,
+                                             [&activeProgress](const std::string& text) {
+                                                 const auto say = [&] { writeText(stderr, text); };
+                                                 if (activeProgress != nullptr) {
+                                                     activeProgress->withLineCleared(say);
+                                                 } else {
+                                                     say();
+                                                 }
+                                             });
     }
-    const std::vector<WaybillLine> lines = splitWaybillLines(*input);
-    const bool labelled = std::any_of(lines.begin(), lines.end(),
-                                      [](const WaybillLine& line) { return !line.label.empty(); });
-    if (const auto ambiguous = std::count_if(
-            lines.begin(), lines.end(), [](const WaybillLine& line) { return line.ambiguous; });
-        ambiguous > 0) {
-        std::fprintf(stderr,
-                     "tarnelo-cli: warning: %ld line(s) hold several cells but not exactly one "
-                     "waybill number; the first such cell (or the whole line) was asked about\n",
-                     static_cast<long>(ambiguous));
-    }
-    if (options.exportFile && lines.size() > kMaxExportRows) {
-        std::fprintf(stderr,
-                     "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
-                     options.exportFile->c_str(), kMaxExportRows);
-        return kExitIoError;
-    }
-
-    StateLoad state;
-    std::optional<ChangeMarker> changes;
-    if (options.stateFile) {
-        state = loadState(*options.stateFile, WallClock::now());
-        if (!state.message.empty()) {
-            std::fprintf(stderr, "%s\n", state.message.c_str());
-        }
-        if (!state.usable) {
-            return kExitIoError;
-        }
-        changes.emplace(state.lookup());
-    }
-
-    std::unique_ptr<ProgressDisplay> progress;
-    if (isTerminal(stderr)) {
-        progress = std::make_unique<ProgressDisplay>(stderr);
-    }
-    const bool keepRows = options.exportFile || options.exportHistoryFile;
-    CliSink sink(format, progress.get(), changes ? &*changes : nullptr, options.onlyChanged,
-                 keepRows, splitWaybillNumbers(*input), state.lookup(),
-                 options.stateFile.has_value(), labelled, options.staleDays);
-    const std::atomic<bool>& stop = installStopSignals();
+    // The carrier list is loaded once and serves every run of a watch.
     CarrierListCache carriers;
-    BatchRun batch(config, carriers);
-    batch.setCarrierOverrides(options.carriers);
-    batch.setJobs(options.jobs);
-    batch.run(*input, sink, stop);
-    progress.reset();
-
-    int status = kExitOk;
-    if (options.stateFile) {
-        ResultsText rows = sink.state(state.lookup());
-        state.previous->close();  // the file is about to be replaced
-        const std::string failure =
-            saveResults(pathFromUtf8(*options.stateFile), std::move(rows), WallClock::now());
-        if (!failure.empty()) {
-            std::fprintf(stderr, "tarnelo-cli: cannot write state file %s: %s\n",
-                         options.stateFile->c_str(), failure.c_str());
-            status = kExitIoError;
+    RunManners manners;
+    manners.minAgeMinutes = options.minAgeMinutes;
+    while (true) {
+        const int status =
+            runOnce(options, config, format, carriers, hooks.get(), activeProgress, manners);
+        if (status != kExitOk || !options.watchMinutes) {
+            return status;
         }
-    }
-    if (options.exportFile) {
-        const ExportOutcome exported = exportRows(pathFromUtf8(*options.exportFile), sink.rows());
-        if (exported.status != ExportStatus::Ok) {
-            writeText(stderr, "tarnelo-cli: export to " + *options.exportFile +
-                                  " failed: " + exported.message + "\n");
-            status = kExitIoError;
+        if (!waitForNextRun(std::chrono::minutes(*options.watchMinutes))) {
+            return kExitStopped;
         }
+        manners.later = true;
     }
-    if (options.exportHistoryFile) {
-        const ExportOutcome exported =
-            exportHistoryWorkbook(pathFromUtf8(*options.exportHistoryFile), sink.rows());
-        if (exported.status != ExportStatus::Ok) {
-            writeText(stderr, "tarnelo-cli: export to " + *options.exportHistoryFile +
-                                  " failed: " + exported.message + "\n");
-            status = kExitIoError;
-        }
-    }
-    if (status != kExitOk) {
-        return status;
-    }
-    if (sink.outputFailure() == EPIPE) {
-        return kExitOutputClosed;  // quietly: the reader has all it wanted
-    }
-    if (sink.outputFailure() != 0 || std::ferror(stdout)) {
-        const int failure = sink.outputFailure() != 0 ? sink.outputFailure() : EIO;
-        std::fprintf(stderr, "tarnelo-cli: cannot write standard output: %s\n",
-                     std::strerror(failure));
-        return kExitIoError;
-    }
-    return sink.stopped() ? kExitStopped : kExitOk;
 }
 
 }  // namespace

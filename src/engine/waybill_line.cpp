@@ -115,17 +115,21 @@ WaybillLine splitWaybillLine(std::string_view line) {
     return result;
 }
 
-std::vector<WaybillLine> splitWaybillLines(std::string_view text) {
-    std::vector<WaybillLine> lines;
+namespace {
+
+// Calls `take(raw line, its split)` for each line that holds a number, in order.
+template <typename Take>
+void forEachNumberedLine(std::string_view text, Take take) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
         while (end < text.size() && !isLineBreak(text[end])) {
             ++end;
         }
-        WaybillLine line = splitWaybillLine(text.substr(start, end - start));
+        const std::string_view raw = text.substr(start, end - start);
+        WaybillLine line = splitWaybillLine(raw);
         if (!line.number.empty()) {
-            lines.push_back(std::move(line));
+            take(raw, std::move(line));
         }
         // "\r\n" is one break; a lone "\r" or "\n" is one too.
         if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') {
@@ -133,7 +137,33 @@ std::vector<WaybillLine> splitWaybillLines(std::string_view text) {
         }
         start = end + 1;
     }
+}
+
+}  // namespace
+
+std::vector<WaybillLine> splitWaybillLines(std::string_view text) {
+    std::vector<WaybillLine> lines;
+    forEachNumberedLine(
+        text, [&](std::string_view, WaybillLine line) { lines.push_back(std::move(line)); });
     return lines;
+}
+
+std::string waybillLinesAt(std::string_view text, const std::vector<std::size_t>& positions) {
+    std::string picked;
+    std::size_t position = 0;
+    std::size_t next = 0;  // index into positions
+    forEachNumberedLine(text, [&](std::string_view raw, const WaybillLine&) {
+        while (next < positions.size() && positions[next] < position) {
+            ++next;  // out of order or repeated: taken once
+        }
+        if (next < positions.size() && positions[next] == position) {
+            picked.append(raw);
+            picked += '\n';
+            ++next;
+        }
+        ++position;
+    });
+    return picked;
 }
 
 }  // namespace tarnelo

@@ -3,6 +3,7 @@
 // line copied from an order sheet holds several cells (order number, name, waybill, phone);
 // only the waybill is sent to the service, the other cells make the parcel's label.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,10 @@ WaybillLine splitWaybillLine(std::string_view line);
 // The lines of a text ("\r\n", "\n" or a lone "\r" ends one) that hold something after
 // trimming, each split as above. Not de-duplicated.
 std::vector<WaybillLine> splitWaybillLines(std::string_view text);
+
+// The lines of `text` at `positions` (0-based, ascending, counted as splitWaybillLines counts
+// them), each as written and ended by "\n": a part of a list that splits into exactly those
+// lines, labels and all.
+std::string waybillLinesAt(std::string_view text, const std::vector<std::size_t>& positions);
 
 }  // namespace tarnelo

@@ -92,6 +92,7 @@ struct SignalPlan {
     std::string trigger;
     bool closeOutput = false;  // close standard output's reading end instead of signalling
     std::chrono::milliseconds delay{0};  // between the trigger and the signal
+    bool triggerOnError = false;         // look for the trigger in standard error
 };
 
 CliOutcome runChild(const std::vector<std::string>& arguments, const std::string& input,
@@ -160,7 +161,8 @@ CliOutcome runChild(const std::vector<std::string>& arguments, const std::string
                     (i == 0 ? outcome.out : outcome.err)
                         .append(buffer, static_cast<std::size_t>(n));
                 }
-                if (plan.signal != 0 && outcome.out.find(plan.trigger) != std::string::npos) {
+                const std::string& watched = plan.triggerOnError ? outcome.err : outcome.out;
+                if (plan.signal != 0 && watched.find(plan.trigger) != std::string::npos) {
                     std::this_thread::sleep_for(plan.delay);
                     ::kill(pid, plan.signal);
                     plan.signal = 0;
@@ -209,6 +211,14 @@ CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std:
                            const std::map<std::string, std::string>& environment,
                            std::chrono::milliseconds delay) {
     return runChild(arguments, input, environment, {signal, trigger, false, delay});
+}
+
+CliOutcome runCliAndSignalOnError(const std::vector<std::string>& arguments, int signal,
+                                  const std::string& trigger,
+                                  const std::map<std::string, std::string>& environment) {
+    SignalPlan plan{signal, trigger, false, std::chrono::milliseconds(0)};
+    plan.triggerOnError = true;
+    return runChild(arguments, "", environment, plan);
 }
 
 CliOutcome runCliClosingOutput(const std::vector<std::string>& arguments, const std::string& input,

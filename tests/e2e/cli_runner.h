@@ -27,6 +27,11 @@ CliOutcome runCliAndSignal(const std::vector<std::string>& arguments, const std:
                            const std::map<std::string, std::string>& environment = {},
                            std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
+// As runCliAndSignal, with `trigger` looked for in standard error (a closing line, say).
+CliOutcome runCliAndSignalOnError(const std::vector<std::string>& arguments, int signal,
+                                  const std::string& trigger,
+                                  const std::map<std::string, std::string>& environment = {});
+
 // As runCli, and closes its end of the program's standard output once that holds `trigger`
 // (as `| head -1` does); standard error is read to the end.
 CliOutcome runCliClosingOutput(const std::vector<std::string>& arguments, const std::string& input,

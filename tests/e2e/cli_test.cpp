@@ -152,7 +152,9 @@ TEST_F(CliTest, JsonRowsCarryCellsColoursHistoriesAndReminders) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // No progress when standard error is not a terminal; the summary goes there. The
     // scenario's events are from March 2026: the three parcels not signed are 疑似滞留.
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：5个快递单号，3个疑似滞留\n");
+    EXPECT_EQ(run.err,
+              "所有单号查询完毕--"
+              "共查询：5个快递单号，1个已签收，1个派件中，2个运输中，3个疑似滞留，1个查询失败\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 5u);
 
@@ -263,7 +265,9 @@ TEST_F(CliTest, FaultsGiveNetworkErrorOrSaneRowsAndTheRunGoesOn) {
     const CliOutcome run =
         runCli(with(hosts(*sim), {"--format", "json"}), "DROP\nE500\nBADUTF\nYT100\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：4个快递单号（其中2个网络错误），1个疑似滞留\n");
+    EXPECT_EQ(run.err,
+              "所有单号查询完毕--"
+              "共查询：4个快递单号（其中2个网络错误），1个已签收，1个派件中，1个疑似滞留\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 4u);
 
@@ -412,7 +416,10 @@ TEST_F(CliTest, ListsInGbkOrUtf16AreDecoded) {
             runCli(with(with(hosts(*sim), {"--format", "json"}), arguments), input);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         // Only the summary on standard error, after the guess's warning.
-        EXPECT_EQ(run.err, warning + "所有单号查询完毕--共查询：2个快递单号，1个疑似滞留\n");
+        EXPECT_EQ(
+            run.err,
+            warning +
+                "所有单号查询完毕--共查询：2个快递单号，1个派件中，1个疑似滞留，1个查询失败\n");
         std::vector<std::string> numbers;
         for (const json& row : jsonLines(run.out)) {
             numbers.push_back(row["number"]);
@@ -431,7 +438,7 @@ TEST_F(CliTest, Utf8ListThatIsAlsoGb18030IsReadAsUtf8WithAWarning) {
     EXPECT_EQ(run.err,
               "tarnelo-cli: warning: standard input reads both as GB18030 and as UTF-8; read as "
               "UTF-8, whose characters are likelier in a list\n"
-              "所有单号查询完毕--共查询：2个快递单号\n");
+              "所有单号查询完毕--共查询：2个快递单号，2个查询失败\n");
     std::vector<std::string> numbers;
     for (const json& row : jsonLines(run.out)) {
         numbers.push_back(row["number"]);
@@ -487,7 +494,8 @@ TEST_F(CliTest, TableAlignsByDisplayWidthAndEndsWithSummary) {
     const std::size_t state = columnOf(out[0], "最后状态");
     EXPECT_EQ(columnOf(out[1], "派件中"), state);
     EXPECT_EQ(columnOf(out[2], "查询失败"), state);
-    EXPECT_EQ(run.err, "所有单号查询完毕--共查询：2个快递单号，1个疑似滞留\n");
+    EXPECT_EQ(run.err,
+              "所有单号查询完毕--共查询：2个快递单号，1个派件中，1个疑似滞留，1个查询失败\n");
 
     // Line breaks and white space only: nothing is queried, the count is 0.
     const CliOutcome empty = runCli(with(hosts(*sim), {"--format", "table", "-"}), "\r\n \t\r\n");
@@ -564,7 +572,7 @@ TEST_F(CliTest, SignalStopsTheRunKeepingFinishedRows) {
             const auto rows = jsonLines(run.out);
             ASSERT_EQ(rows.size(), 1u) << shown;
             EXPECT_EQ(rows[0]["number"], "YT2185027564885");
-            EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号") << shown;
+            EXPECT_EQ(lines(run.err).back(), "已停止：完成 1 / 3 个快递单号，1个已签收") << shown;
             EXPECT_TRUE(fs::exists(workbook)) << shown;
             fs::remove(workbook);
             std::ifstream kept(state);
@@ -1195,7 +1203,7 @@ TEST_F(CliSheetRowsTest, JsonRowsCarryLabelAndStaleAndEachNumberIsAskedOnce) {
     EXPECT_EQ(run.err,
               "tarnelo-cli: warning: 1 line(s) hold several cells but not exactly one waybill "
               "number; the first such cell (or the whole line) was asked about\n"
-              "所有单号查询完毕--共查询：4个快递单号，2个疑似滞留\n");
+              "所有单号查询完毕--共查询：4个快递单号，3个运输中，2个疑似滞留，1个查询失败\n");
     const auto rows = jsonLines(run.out);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0]["number"], "YT2185027564885");
@@ -1227,7 +1235,8 @@ TEST_F(CliSheetRowsTest, JsonRowsCarryLabelAndStaleAndEachNumberIsAskedOnce) {
     const CliOutcome off =
         runCli(with(hosts(*sim), {"--format", "json", "--stale-days", "0"}), kSheet);
     ASSERT_EQ(off.exitCode, 0) << off.err;
-    EXPECT_EQ(lines(off.err).back(), "所有单号查询完毕--共查询：4个快递单号");
+    EXPECT_EQ(lines(off.err).back(),
+              "所有单号查询完毕--共查询：4个快递单号，3个运输中，1个查询失败");
     for (const json& row : jsonLines(off.out)) {
         EXPECT_EQ(row["stale"], false);
     }

@@ -87,5 +87,22 @@ TEST(SplitWaybillLinesTest, SkipsEmptyLinesAndKeepsLabels) {
     EXPECT_EQ(lines[2].label, "");
 }
 
+// The lines a later watch run asks about: picked by their place among the numbered lines
+// (empty lines do not count), as written, so they split again into the same numbers and
+// labels.
+TEST(WaybillLinesAtTest, PicksNumberedLinesAsWritten) {
+    const std::string list = "张三\tYT2185027564885\r\n\r\n \r\nSF1\rSF 2 3\n李四，ZT7312345678\n";
+    EXPECT_EQ(waybillLinesAt(list, {0, 2, 3}),
+              "张三\tYT2185027564885\nSF 2 3\n李四，ZT7312345678\n");
+    EXPECT_EQ(waybillLinesAt(list, {1}), "SF1\n");
+    EXPECT_EQ(waybillLinesAt(list, {}), "");
+    EXPECT_EQ(waybillLinesAt(list, {4, 9}), "");
+    const std::vector<WaybillLine> again = splitWaybillLines(waybillLinesAt(list, {0, 3}));
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].label, "张三");
+    EXPECT_EQ(again[1].number, "ZT7312345678");
+    EXPECT_EQ(again[1].label, "李四");
+}
+
 }  // namespace
 }  // namespace tarnelo
