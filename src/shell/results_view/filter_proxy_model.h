@@ -23,6 +23,9 @@ public:
     // Lets through the rows marked new since the previous run, in place of a rule.
     void showChangedOnly();
     bool changedOnly() const { return changedOnly_; }
+    // Lets through the rows the full list flags 疑似滞留, in place of a rule.
+    void showStaleOnly();
+    bool staleOnly() const { return staleOnly_; }
     const std::optional<FilterRule>& rule() const { return rule_; }
 
 protected:
@@ -32,6 +35,7 @@ private:
     ResultsModel* source_;
     std::optional<FilterRule> rule_;
     bool changedOnly_ = false;
+    bool staleOnly_ = false;
 };
 
 }  // namespace tarnelo

@@ -67,6 +67,11 @@ void ResultsLists::showChangedRows() {
     showFilteredList();
 }
 
+void ResultsLists::showStaleRows() {
+    filteredResults_->showStaleOnly();
+    showFilteredList();
+}
+
 void ResultsLists::showFilteredList() {
     filteredList_->setGeometry(fullList_->geometry());
     fullList_->hide();

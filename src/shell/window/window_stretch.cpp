@@ -39,6 +39,14 @@ int recordColumnWidth(int extraWidth) {
     return kViewColumnWidths[kColumnRecord] + std::max(extraWidth, 0);
 }
 
+int recordColumnWidth(int extraWidth, int labelWidth) {
+    const int full = recordColumnWidth(extraWidth);
+    if (labelWidth <= 0) {
+        return full;
+    }
+    return std::max(full - labelWidth, std::min(full, kNarrowestRecordColumn));
+}
+
 StretchedRects stretchedRects(QSize size) {
     const int dx = size.width() - kDesignClientSize.width();
     const int dy = size.height() - kDesignClientSize.height();
@@ -83,9 +91,10 @@ void WindowStretch::apply() {
         place(controls_.belowWaybillBox[i], belowDesign_[i].translated(0, dy));
     }
     const int extraWidth = rects.lists.width() - kLists.width();
+    const int labelWidth = controls_.labelWidth ? controls_.labelWidth() : 0;
     for (QWidget* widget : {controls_.fullList, controls_.filteredList}) {
         if (auto* list = qobject_cast<QTreeView*>(widget)) {
-            list->header()->resizeSection(kColumnRecord, recordColumnWidth(extraWidth));
+            list->header()->resizeSection(kColumnRecord, recordColumnWidth(extraWidth, labelWidth));
         }
     }
 }
