@@ -26,6 +26,7 @@
 
 #include "engine/stale_rule.h"
 #include "results/filter_rule.h"
+#include "shell/results_view/batch_summary.h"
 #include "shell/results_view/filter_proxy_model.h"
 #include "shell/results_view/label_column.h"
 #include "shell/results_view/list_commands.h"
@@ -162,6 +163,38 @@ private slots:
         QCOMPARE(list2()->model()->rowCount(), 0);
         days->setValue(7);
         QCOMPARE(list2()->model()->rowCount(), 1);
+    }
+
+    // The summary bar counts the batch by group; a click on a group applies its quick filter,
+    // or shows its rows alone where it has none.
+    void summaryBarShowsTheBatch() {
+        BatchSummaryBar& bar = window_->summaryBar();
+        bar.recount();
+        QCOMPARE(bar.counts()[size_t(BatchGroup::Signed)], 1);
+        QCOMPARE(bar.counts()[size_t(BatchGroup::Stale)], 1);
+        QCOMPARE(bar.counts()[size_t(BatchGroup::Delivering)], 0);
+        QCOMPARE(bar.toolTip().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("已签收 1 · 运输中 1 · 疑似滞留 1"));
+        QVERIFY(bar.isVisibleTo(window_.get()));
+        QVERIFY(bar.geometry().bottom() < list1()->geometry().top());
+
+        const auto clickGroup = [&bar](BatchGroup group) {
+            for (int x = 0; x < bar.width(); ++x) {
+                if (bar.groupAt(x) == static_cast<int>(group)) {
+                    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(x, bar.height() / 2));
+                    return;
+                }
+            }
+            QFAIL("group not drawn");
+        };
+        clickGroup(BatchGroup::Stale);
+        QVERIFY(radio("单选框_显示疑似滞留")->isChecked());
+        QCOMPARE(list2()->model()->rowCount(), 1);
+        clickGroup(BatchGroup::InTransit);
+        QCOMPARE(list2()->model()->rowCount(), 1);
+        QCOMPARE(list2()->model()->index(0, kColumnNumber).data().toString(),
+                 QStringLiteral("YT2185027564886"));
+        QCOMPARE(statusText(), QStringLiteral("显示 1 / 3 个快递单号"));
     }
 
     // The free-word filter and the search box find a parcel by its label.

@@ -13,6 +13,7 @@ void FilterProxyModel::setRule(FilterRule rule) {
     rule_ = std::move(rule);
     changedOnly_ = false;
     staleOnly_ = false;
+    passes_ = nullptr;
     invalidateFilter();
 }
 
@@ -20,6 +21,7 @@ void FilterProxyModel::showChangedOnly() {
     rule_.reset();
     changedOnly_ = true;
     staleOnly_ = false;
+    passes_ = nullptr;
     invalidateFilter();
 }
 
@@ -27,6 +29,15 @@ void FilterProxyModel::showStaleOnly() {
     rule_.reset();
     changedOnly_ = false;
     staleOnly_ = true;
+    passes_ = nullptr;
+    invalidateFilter();
+}
+
+void FilterProxyModel::showPassing(std::function<bool(int sourceRow)> passes) {
+    rule_.reset();
+    changedOnly_ = false;
+    staleOnly_ = false;
+    passes_ = std::move(passes);
     invalidateFilter();
 }
 
@@ -36,6 +47,9 @@ bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     }
     if (staleOnly_) {
         return source_->isStale(sourceRow);
+    }
+    if (passes_) {
+        return passes_(sourceRow);
     }
     return rule_ && rule_->matches(source_->row(sourceRow));
 }

@@ -39,6 +39,8 @@ public:
     void showChangedRows();
     // The same for the rows flagged 疑似滞留.
     void showStaleRows();
+    // The same for the rows of one group of the batch summary.
+    void showBatchGroup(int group);
     // Shows the full list again with its count.
     void showAllRows();
 

@@ -35,6 +35,7 @@
 #include "results/row_texts.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/reminder/reminder_window.h"
+#include "shell/results_view/batch_summary.h"
 #include "shell/results_view/filter_proxy_model.h"
 #include "shell/results_view/label_column.h"
 #include "shell/results_view/list_commands.h"
@@ -114,6 +115,12 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     makeListReadable(ui_.fullList, *skin_);
     makeListReadable(ui_.filteredList, *skin_);
     labelColumn_ = new LabelColumn(ui_.fullList, ui_.filteredList, fullResults_, this);
+    summaryBar_ = new BatchSummaryBar(fullResults_, ui_.fullList->parentWidget());
+    summaryBar_->setObjectName(QStringLiteral("状态条_本批概览"));
+    summaryBar_->setAccessibleName(QStringLiteral("本批概览"));
+    summaryBar_->setGeometry(kSummaryBarDesign);
+    connect(summaryBar_, &BatchSummaryBar::groupClicked, this,
+            [this](BatchGroup group) { showBatchGroup(static_cast<int>(group)); });
     // The typed numbers sit on the same light base, so they read over any background.
     skin_->setControlBase(ui_.waybillBox, QColor(255, 255, 255, kListBaseOpacity));
     skin_->setControlTextColour(ui_.waybillBox, QColor(Qt::black));  // until the user picks one
@@ -166,6 +173,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
                            ui_.waybillBox,
                            {ui_.searchBox, ui_.searchFrame, ui_.queryFrame, ui_.progressPicture,
                             ui_.countdownPrefix, ui_.countdownSeconds, ui_.countdownSuffix},
+                           summaryBar_,
                            [this] { return labelColumn_->shown() ? labelColumn_->width() : 0; }});
     connect(labelColumn_, &LabelColumn::layoutChanged, stretch_, &WindowStretch::apply);
     new WindowStacking(*this, *reminder_);
@@ -664,6 +672,26 @@ void MainWindow::tellChanges(const std::vector<bool>& changed) {
     }
     tellInTheCorner(QString::fromStdString(digest) +
                     staleCountText(fullResults_->staleCount(), QStringLiteral("；")));
+}
+
+void MainWindow::showBatchGroup(int group) {
+    if (runner_->isRunning()) {
+        return;  // the list-rebuilding filters wait for the run's end
+    }
+    switch (static_cast<BatchGroup>(group)) {
+        case BatchGroup::Signed:
+            ui_.quickFilters[kShowSignedRecord]->click();
+            return;
+        case BatchGroup::Delivering:
+            ui_.quickFilters[kShowDelivering]->click();
+            return;
+        case BatchGroup::Stale:
+            ui_.quickFilters[kShowStale]->click();
+            return;
+        default:
+            // No quick filter of its own: its rows alone, as the custom filter shows its own.
+            lists_->showBatchGroup(group);
+    }
 }
 
 void MainWindow::applyStaleRule() {

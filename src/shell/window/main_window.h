@@ -38,6 +38,7 @@ class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
 class FilterProxyModel;
+class BatchSummaryBar;
 class KeptSettings;
 class LabelColumn;
 class ListCommands;
@@ -107,6 +108,8 @@ public:
     ResultsLists& resultsLists() const { return *lists_; }
     // The 标签 column of both lists.
     LabelColumn& labelColumn() const { return *labelColumn_; }
+    // The batch at a glance, under the quick filters.
+    BatchSummaryBar& summaryBar() const { return *summaryBar_; }
 
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
@@ -177,6 +180,8 @@ private:
     void applyStaleRule();
     // Gives rows of this run, the first at list position `first`, their lines' labels.
     void labelRunRows(std::vector<ResultRow>& rows, size_t first) const;
+    // A click on a group of the summary bar: its quick filter, or its rows alone.
+    void showBatchGroup(int group);
 
     MainWindowServices services_;
     MainWindowUi ui_;
@@ -229,6 +234,7 @@ private:
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
     LabelColumn* labelColumn_ = nullptr;
+    BatchSummaryBar* summaryBar_ = nullptr;
     WindowStretch* stretch_ = nullptr;
 };
 

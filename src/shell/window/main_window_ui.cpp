@@ -151,7 +151,8 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     ui.quickFilters[kShowStale]->setToolTip(
         text("未签收、最后一条记录已超过设置的天数没有新进展的单号（琥珀色行）"));
 
-    ui.fullList = resultsList(page, "超级列表框1", {230, 58, 983, 551});
+    // Below the quick filters and the batch summary bar between them.
+    ui.fullList = resultsList(page, "超级列表框1", {230, 74, 983, 535});
     ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
     ui.filteredList->hide();
 

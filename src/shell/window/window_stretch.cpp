@@ -18,7 +18,7 @@ namespace {
 // Designed rectangles (frame in the window, pages in the frame, the rest on the query page).
 constexpr QRect kFrame{5, 24, 1227, 800};
 constexpr QRect kPages{3, 53, 1215, 676};
-constexpr QRect kLists{230, 58, 983, 551};
+constexpr QRect kLists{230, 74, 983, 535};
 constexpr QRect kStatusLine{236, 616, 698, 27};
 constexpr QRect kExportProgress{231, 614, 976, 31};
 constexpr QRect kVersionNotice{944, 616, 260, 27};
@@ -55,7 +55,8 @@ StretchedRects stretchedRects(QSize size) {
             grown(kLists, dx, dy),
             grown(kStatusLine, dx, 0).translated(0, dy),
             grown(kExportProgress, dx, 0).translated(0, dy),
-            kVersionNotice.translated(dx, dy)};
+            kVersionNotice.translated(dx, dy),
+            grown(kSummaryBarDesign, dx, 0)};
 }
 
 WindowStretch::WindowStretch(QWidget& window, StretchingControls controls)
@@ -82,6 +83,7 @@ void WindowStretch::apply() {
     place(controls_.statusLine, rects.statusLine);
     place(controls_.exportProgress, rects.exportProgress);
     place(controls_.versionNotice, rects.versionNotice);
+    place(controls_.summaryBar, rects.summaryBar);
 
     const int dy = window_->height() - kDesignClientSize.height();
     if (controls_.waybillBox != nullptr) {

@@ -28,6 +28,7 @@ struct StretchingControls {
     QWidget* versionNotice = nullptr;       // 透明标签_下载新版本
     QWidget* waybillBox = nullptr;          // 编辑框_单号: grows in height
     std::vector<QWidget*> belowWaybillBox;  // follow the bottom edge
+    QWidget* summaryBar = nullptr;          // 状态条_本批概览, under the quick filters
     // The width the label column takes from the last-record column while it is shown.
     std::function<int()> labelWidth = {};
 };
@@ -43,8 +44,11 @@ int recordColumnWidth(int extraWidth, int labelWidth);
 // The controls' rectangles for a window of `size`, from their designed rectangles at the
 // designed size.
 struct StretchedRects {
-    QRect frame, pages, lists, statusLine, exportProgress, versionNotice;
+    QRect frame, pages, lists, statusLine, exportProgress, versionNotice, summaryBar;
 };
+// Where the batch summary bar is designed, on the query page: between the quick filters
+// and the lists.
+inline constexpr QRect kSummaryBarDesign{231, 60, 974, 12};
 StretchedRects stretchedRects(QSize size);
 
 class WindowStretch : public QObject {
