@@ -29,7 +29,8 @@ bool FilterRule::matches(const ResultRow& row) const {
     if (column < 0 || column >= kColumnCount) {
         return false;
     }
-    return cellContainsWord(row.cells[static_cast<std::size_t>(column)], word);
+    return cellContainsWord(row.cells[static_cast<std::size_t>(column)], word) ||
+           (alsoLabel && cellContainsWord(row.label, word));
 }
 
 std::optional<FilterRule> quickFilterRule(QuickFilterButton button) {
@@ -49,7 +50,7 @@ std::optional<FilterRule> quickFilterRule(QuickFilterButton button) {
 }
 
 FilterRule customFilterRule(std::string word) {
-    return FilterRule{kColumnRecord, std::move(word)};
+    return FilterRule{kColumnRecord, std::move(word), true};
 }
 
 std::vector<std::size_t> passingRowIndexes(std::span<const ResultRow> rows,

@@ -28,8 +28,11 @@ bool cellContainsWord(std::string_view cell, std::string_view word);
 struct FilterRule {
     Column column = kColumnRecord;
     std::string word;
+    // The row's label (the other cells of its list line) is looked in as well.
+    bool alsoLabel = false;
 
-    // The rule applied to the row's cell in `column`; a column outside the row passes nothing.
+    // The rule applied to the row's cell in `column` (and its label when asked); a column
+    // outside the row passes nothing.
     bool matches(const ResultRow& row) const;
 
     bool operator==(const FilterRule&) const = default;
@@ -49,7 +52,8 @@ inline constexpr int kQuickFilterButtonCount = 5;
 // instead of building a filtered one.
 std::optional<FilterRule> quickFilterRule(QuickFilterButton button);
 
-// The custom filter window looks for its word in the last-record column.
+// The custom filter window looks for its word in the last-record column and in the label,
+// so a parcel is found by the name or order number it was listed with.
 FilterRule customFilterRule(std::string word);
 
 // Items of the custom filter's combo box, in order, and the text it starts with.

@@ -151,6 +151,19 @@ TEST(CustomFilterRule, LooksInTheLastRecord) {
     EXPECT_EQ(kCustomFilterWords[1], kCustomFilterStartWord);
 }
 
+// The custom filter finds a parcel by its label too; the quick filters never look there
+// (a customer called 签收 is no signed parcel).
+TEST(CustomFilterRule, LooksInTheLabelToo) {
+    std::vector<ResultRow> rows = {makeRow("1", "运输中", "运输中", "未签收"),
+                                   makeRow("2", "运输中", "运输中", "未签收")};
+    rows[1].label = "张三 签收处 13800000000";
+    EXPECT_THAT(passingRowIndexes(rows, customFilterRule("张三")), ElementsAre(1));
+    EXPECT_THAT(passingRowIndexes(rows, customFilterRule("1380")), ElementsAre(1));
+    EXPECT_THAT(passingRowIndexes(rows, customFilterRule("李四")), IsEmpty());
+    EXPECT_THAT(passingRowIndexes(rows, *quickFilterRule(QuickFilterButton::SignRecord)),
+                IsEmpty());
+}
+
 // The remarks 已签收, 未签收, 未签收, 异常: the unsigned filter keeps the two middle rows
 // with the sequence numbers they carry in the full list.
 TEST(FilteredListRows, KeepsSequenceNumbersOfTheFullList) {

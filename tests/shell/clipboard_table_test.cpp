@@ -68,6 +68,27 @@ private slots:
         QVERIFY(data->hasText());
         QVERIFY(data->hasHtml());
     }
+
+    // When one copied row has a label, every row gets a label cell after the number, where
+    // the lists show it (empty for a row without); rows without labels keep seven cells.
+    void labelCellFollowsTheNumberWhenAnyRowHasOne() {
+        ResultRow labelled = rowWithRecord("甲");
+        labelled.label = "张三 13800000000";
+        const ResultRow plain = rowWithRecord("乙");
+        const QStringList lines =
+            rowsAsTabSeparatedText({plain, labelled}).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(
+            lines[0],
+            QStringLiteral("7\tYT0123456789\t\t2026-12-03 07:00:00\t圆通速递\t乙\t运输中\t未签收"));
+        QCOMPARE(lines[1].split(QLatin1Char('\t')).mid(1, 3),
+                 QStringList({"YT0123456789", "张三 13800000000", "2026-12-03 07:00:00"}));
+        const QString html = rowsAsHtmlTable({plain, labelled});
+        QCOMPARE(html.count(QStringLiteral("<td>")), 16);
+        QVERIFY(html.contains(QStringLiteral("<td>YT0123456789</td><td>张三 13800000000</td>")));
+
+        QCOMPARE(rowsAsTabSeparatedText({plain}).split(QLatin1Char('\t')).size(), 7);
+    }
 };
 
 QTEST_MAIN(ClipboardTableTest)

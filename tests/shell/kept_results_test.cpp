@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "engine/auto_run_skip.h"
+#include "engine/stale_rule.h"
 #include "results/results_store.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/results_lists.h"
@@ -386,6 +387,8 @@ private:
                                     dir_.filePath(QStringLiteral("list.txt")),
                                     [balloons] { return balloons != nullptr; }};
         services.resultsPath = results.value_or(resultsPath());
+        // The day after the scenario's events: no parcel is 疑似滞留 yet, whatever day it is.
+        services.clock = [] { return *parseServiceTime("2026-12-03 12:00:00"); };
         if (balloons != nullptr) {
             services.makeTrayIcon = [balloons](QMenu*) {
                 return std::make_unique<testing::CountingTrayIcon>(*balloons, kDigest);

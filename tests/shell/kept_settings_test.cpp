@@ -2,6 +2,7 @@
 // missing or damaged settings file means the defaults, and the waybill list file is left
 // alone. Each window keeps its settings in a file of the test's own temporary folder.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <memory>
 
 #include "shell/automation/auto_query_scheduler.h"
+#include "shell/results_view/label_column.h"
+#include "shell/results_view/results_model.h"
 #include "shell/settings/appearance_settings.h"
 #include "shell/skin/skin_engine.h"
 #include "shell/window/main_window.h"
@@ -63,6 +66,28 @@ private slots:
                 !readAll(listPath()).contains(QByteArrayLiteral("autoQuery")));
     }
 
+    // The 疑似滞留 days, a hidden label column and the label column's width come back; the
+    // width counts whether or not the column shows.
+    void staleDaysAndLabelColumnComeBack() {
+        {
+            auto window = start();
+            window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->setValue(0);
+            window->labelColumn().setWidth(210);
+            window->labelColumn().toggleAction()->trigger();  // the header menu's "标签"
+            QVERIFY(window->labelColumn().hiddenByUser());
+        }
+        {
+            auto window = start();
+            QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->value(),
+                     0);
+            QVERIFY(window->labelColumn().hiddenByUser());
+            QVERIFY(!window->labelColumn().toggleAction()->isChecked());
+            QCOMPARE(window->labelColumn().width(), 210);
+            window->labelColumn().toggleAction()->trigger();
+        }
+        QVERIFY(!start()->labelColumn().hiddenByUser());
+    }
+
     // A picture background comes back; one whose file went away leaves the built-in one.
     void pictureBackgroundComesBackWhileItReads() {
         const QString picture = dir_->filePath(QStringLiteral("sky.png"));
@@ -84,7 +109,7 @@ private slots:
         QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[[\x01=\x02\n", 11);
         QTest::newRow("wrong types") << QByteArray(
             "[query]\nautoQuery=maybe\nintervalMinutes=-3\nautoRunSkip=2\nskipMinutes=ten\njobs="
-            "many\n[look]"
+            "many\nstaleDays=soon\n[lists]\nlabelColumnHidden=perhaps\nlabelColumnWidth=-40\n[look]"
             "\nbackground=colour\n"
             "backgroundColour=notacolour\nwaybillTextColour=#zzzzzz\n[window]\nleft=x\ntop=\n");
         QTest::newRow("empty") << QByteArray();
@@ -101,6 +126,9 @@ private slots:
         QVERIFY(box("选择框_自动查询跳过", *window)->isChecked());
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->value(), 10);
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->value(), 1);
+        QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->value(), 3);
+        QVERIFY(!window->labelColumn().hiddenByUser());
+        QCOMPARE(window->labelColumn().width(), kLabelColumnWidth);
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
                  QStringLiteral("5"));
         QCOMPARE(window->appearance().background(), AppearanceSettings::Background::BuiltIn);

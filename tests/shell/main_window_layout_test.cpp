@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -94,40 +95,47 @@ private slots:
             {"单选框_显示全部",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {136, 11, 96, 18},
+             {136, 11, 84, 18},
              "显示全部",
              true},
             {"单选框_显示已签收",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {288, 11, 96, 18},
+             {226, 11, 104, 18},
              "只显示已签收",
              true},
             {"单选框_显示签收",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {400, 11, 96, 18},
+             {336, 11, 92, 18},
              "只显示签收",
              true},
             {"单选框_显示派件",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {512, 11, 96, 18},
+             {434, 11, 104, 18},
              "只显示派件中",
              true},
             {"单选框_显示未签收",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {628, 11, 190, 18},
+             {544, 11, 196, 18},
              "只显示所有未签收（催单专用）",
              true},
             {"单选框_显示新进展",
              "QRadioButton",
              "分组框_快捷筛选设置",
-             {832, 11, 120, 18},
+             {746, 11, 112, 18},
              "只显示有新进展",
              true},
-            {"超级列表框1", "tarnelo::ResultsTreeView", "page0", {230, 58, 983, 551}, "", true},
+            {"单选框_显示疑似滞留",
+             "QRadioButton",
+             "分组框_快捷筛选设置",
+             {864, 11, 110, 18},
+             "只显示疑似滞留",
+             true},
+            {"状态条_本批概览", "tarnelo::BatchSummaryBar", "page0", {231, 60, 974, 12}, "", true},
+            {"超级列表框1", "tarnelo::ResultsTreeView", "page0", {230, 74, 983, 535}, "", true},
             {"超级列表框2", "tarnelo::ResultsTreeView", "page0", {1168, 80, 983, 551}, "", false},
             {"标签_查询状态", "tarnelo::BackdropLabel", "page0", {236, 616, 698, 27}, "", true},
             {"进度条_导出", "QProgressBar", "page0", {231, 614, 976, 31}, "", false},
@@ -155,6 +163,14 @@ private slots:
             {"分组框_同时查询", "QGroupBox", "分组框_用户设置", {260, 38, 240, 55}, "10", true},
             {"标签_同时查询", "QLabel", "分组框_同时查询", {10, 20, 124, 26}, "同时查询", true},
             {"编辑框_同时查询", "QSpinBox", "分组框_同时查询", {138, 19, 90, 28}, "", true},
+            {"分组框_疑似滞留", "QGroupBox", "分组框_用户设置", {260, 94, 240, 55}, "11", true},
+            {"标签_疑似滞留天数",
+             "QLabel",
+             "分组框_疑似滞留",
+             {10, 20, 124, 26},
+             "疑似滞留天数",
+             true},
+            {"编辑框_疑似滞留天数", "QSpinBox", "分组框_疑似滞留", {138, 19, 90, 28}, "", true},
             // Page "使用教程"
             {"分组框3", "QGroupBox", "page2", {16, 35, 1184, 592}, "", true},
             {"分组框9", "QGroupBox", "分组框3", {15, 17, 130, 70}, "", true},
@@ -267,12 +283,12 @@ private slots:
     }
 
     // The version labels keep their design sizes wherever they stand.
-    // The six quick filters share one line: each caption ends before the next radio starts
+    // The seven quick filters share one line: each caption ends before the next radio starts
     // and the last one inside the frame.
     void quickFiltersFitTheirLine() {
         auto* group = window_->findChild<QGroupBox*>(QStringLiteral("分组框_快捷筛选设置"));
         QList<QRadioButton*> radios = group->findChildren<QRadioButton*>();
-        QCOMPARE(radios.size(), 6);
+        QCOMPARE(radios.size(), 7);
         std::sort(radios.begin(), radios.end(),
                   [](const QRadioButton* a, const QRadioButton* b) { return a->x() < b->x(); });
         for (qsizetype i = 0; i < radios.size(); ++i) {
@@ -325,19 +341,26 @@ private slots:
         QCOMPARE(pages->currentIndex(), page);
     }
 
-    void resultListsHaveTheSevenColumns() {
+    // The seven columns of the description in their order and widths, and the label column
+    // (the model's eighth) shown right after 运单号, hidden while no row has a label.
+    void resultListsHaveTheSevenColumnsAndTheLabel() {
         const QStringList titles = {
             "序号",     "运单号", "最后扫描时间", "快递公司", "最后记录（双击查看详细走件流程）",
             "最后状态", "备注"};
         const int widths[] = {47, 150, 150, 100, 350, 90, 70};
         for (const char* name : {"超级列表框1", "超级列表框2"}) {
             auto* list = window_->findChild<QTreeView*>(QString::fromUtf8(name));
-            QCOMPARE(list->model()->columnCount(), 7);
+            QCOMPARE(list->model()->columnCount(), 8);
             for (int column = 0; column < 7; ++column) {
                 QCOMPARE(list->model()->headerData(column, Qt::Horizontal).toString(),
                          titles[column]);
                 QCOMPARE(list->columnWidth(column), widths[column]);
             }
+            QCOMPARE(list->model()->headerData(7, Qt::Horizontal).toString(),
+                     QStringLiteral("标签"));
+            QCOMPARE(list->header()->visualIndex(7), 2);
+            QCOMPARE(list->header()->logicalIndex(3), 2);  // 最后扫描时间 follows it
+            QVERIFY(list->header()->isSectionHidden(7));
         }
     }
 

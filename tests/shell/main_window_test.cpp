@@ -21,6 +21,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "engine/stale_rule.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/filter_proxy_model.h"
@@ -661,8 +662,11 @@ private:
 
     std::unique_ptr<MainWindow> makeWindow(std::function<bool()> trayAvailable) {
         window_.reset();
-        auto window = std::make_unique<MainWindow>(
-            MainWindowServices{sim_->config(), &messages_, listPath(), std::move(trayAvailable)});
+        MainWindowServices services{sim_->config(), &messages_, listPath(),
+                                    std::move(trayAvailable)};
+        // The day after the scenario's events: no parcel is 疑似滞留 yet, whatever day it is.
+        services.clock = [] { return *parseServiceTime("2026-12-03 12:00:00"); };
+        auto window = std::make_unique<MainWindow>(std::move(services));
         window->startUp();
         return window;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Rows copied from a results list as a spreadsheet takes them: tab-separated plain text,
 // one line per row, and the same rows as an HTML table. A paste into a spreadsheet fills
-// one cell per column.
+// one cell per column. When any of the rows has a label, every row carries a label cell
+// right after the waybill number, where the lists show it (as tarnelo-cli's table does for
+// a labelled list); otherwise the rows keep their seven cells.
 
 #include <QString>
 #include <vector>

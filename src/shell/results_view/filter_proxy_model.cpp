@@ -12,18 +12,44 @@ FilterProxyModel::FilterProxyModel(ResultsModel* source, QObject* parent)
 void FilterProxyModel::setRule(FilterRule rule) {
     rule_ = std::move(rule);
     changedOnly_ = false;
+    staleOnly_ = false;
+    passes_ = nullptr;
     invalidateFilter();
 }
 
 void FilterProxyModel::showChangedOnly() {
     rule_.reset();
     changedOnly_ = true;
+    staleOnly_ = false;
+    passes_ = nullptr;
+    invalidateFilter();
+}
+
+void FilterProxyModel::showStaleOnly() {
+    rule_.reset();
+    changedOnly_ = false;
+    staleOnly_ = true;
+    passes_ = nullptr;
+    invalidateFilter();
+}
+
+void FilterProxyModel::showPassing(std::function<bool(int sourceRow)> passes) {
+    rule_.reset();
+    changedOnly_ = false;
+    staleOnly_ = false;
+    passes_ = std::move(passes);
     invalidateFilter();
 }
 
 bool FilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     if (changedOnly_) {
         return source_->isChanged(sourceRow);
+    }
+    if (staleOnly_) {
+        return source_->isStale(sourceRow);
+    }
+    if (passes_) {
+        return passes_(sourceRow);
     }
     return rule_ && rule_->matches(source_->row(sourceRow));
 }

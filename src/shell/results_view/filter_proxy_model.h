@@ -4,6 +4,7 @@
 // in the core; this model only asks it about each row.
 
 #include <QSortFilterProxyModel>
+#include <functional>
 #include <optional>
 
 #include "results/filter_rule.h"
@@ -23,6 +24,11 @@ public:
     // Lets through the rows marked new since the previous run, in place of a rule.
     void showChangedOnly();
     bool changedOnly() const { return changedOnly_; }
+    // Lets through the rows the full list flags 疑似滞留, in place of a rule.
+    void showStaleOnly();
+    bool staleOnly() const { return staleOnly_; }
+    // Lets through the rows of the full list `passes` says yes to, in place of a rule.
+    void showPassing(std::function<bool(int sourceRow)> passes);
     const std::optional<FilterRule>& rule() const { return rule_; }
 
 protected:
@@ -32,6 +38,8 @@ private:
     ResultsModel* source_;
     std::optional<FilterRule> rule_;
     bool changedOnly_ = false;
+    bool staleOnly_ = false;
+    std::function<bool(int)> passes_;
 };
 
 }  // namespace tarnelo

@@ -199,10 +199,35 @@ void ListCommands::findWaybillNumber() {
         controls_.searchBox->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // A label (a name, an order number) finds its parcel as well: the row is selected in the
+    // shown list, and its number in the box when the text itself is not there.
+    const std::optional<int> labelled = shownRowWithLabel(number);
+    if (labelled) {
+        QTreeView* list = lists_.shownResultsList();
+        const QModelIndex index = list->model()->index(*labelled, 0);
+        list->setCurrentIndex(index);
+        list->scrollTo(index);
+    }
+    const bool inBox = waybillBoxText(*controls_.waybillBox).contains(number);
+    if (!inBox && labelled) {
+        selectInWaybillBox(QString::fromStdString(lists_.shownRow(*labelled).cells[kColumnNumber]));
+        return;
+    }
     selectInWaybillBox(number);
-    if (!number.isEmpty() && !waybillBoxText(*controls_.waybillBox).contains(number)) {
+    if (!inBox) {
         controls_.statusLine->setText(QStringLiteral("未找到：") + number);
     }
+}
+
+std::optional<int> ListCommands::shownRowWithLabel(const QString& text) const {
+    const std::string word = text.toStdString();
+    for (int position = 0; position < lists_.shownRowCount(); ++position) {
+        const std::string& label = lists_.shownRow(position).label;
+        if (!label.empty() && cellContainsWord(label, word)) {
+            return position;
+        }
+    }
+    return std::nullopt;
 }
 
 void ListCommands::selectInWaybillBox(const QString& text) {
@@ -280,18 +305,24 @@ void ListCommands::exportResults() {
     // The list is decided before the dialog opens.
     const int rowCount = lists_.shownRowCount();
     std::vector<ExportRow> rows;
+    std::vector<std::string> labels;
     rows.reserve(static_cast<std::size_t>(rowCount));
+    labels.reserve(static_cast<std::size_t>(rowCount));
     for (int position = 0; position < rowCount; ++position) {
         // What is known of the parcel: a failed row's kept answer, not the failure.
-        const std::array<std::string, kColumnCount> known = knownCells(lists_.shownRow(position));
+        const ResultRow& row = lists_.shownRow(position);
+        const std::array<std::string, kColumnCount> known = knownCells(row);
         ExportRow cells;
         std::copy(known.begin(), known.end(), cells.begin());
         rows.push_back(std::move(cells));
+        labels.push_back(row.label);
     }
 
-    writeExport([&rows](const std::filesystem::path& file, const ExportProgress& progress) {
-        return exportWorkbook(file, rows, progress);
-    });
+    // Labels go to column H, as tarnelo-cli writes them; an unlabelled list is unchanged.
+    writeExport(
+        [&rows, &labels](const std::filesystem::path& file, const ExportProgress& progress) {
+            return exportLabelledWorkbook(file, rows, labels, progress);
+        });
 }
 
 void ListCommands::exportHistory() {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "results/xls_export.h"
@@ -102,6 +103,8 @@ private:
     bool listKeyPressed(QTreeView* list, const QKeyEvent& key);
     // The first selected row of the shown list; an empty row when nothing is selected.
     ResultRow selectedRow() const;
+    // The first position of the shown list whose label holds `text`.
+    std::optional<int> shownRowWithLabel(const QString& text) const;
     // The selected positions of the shown list, in list order.
     std::vector<int> selectedPositions() const;
     // One text per selected row of the shown list, in list order, joined by line ends.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "results/row_texts.h"
+#include "shell/results_view/batch_summary.h"
 #include "shell/results_view/filter_proxy_model.h"
 #include "shell/results_view/results_model.h"
 
@@ -64,6 +65,18 @@ void ResultsLists::buildFilteredList(const FilterRule& rule) {
 
 void ResultsLists::showChangedRows() {
     filteredResults_->showChangedOnly();
+    showFilteredList();
+}
+
+void ResultsLists::showStaleRows() {
+    filteredResults_->showStaleOnly();
+    showFilteredList();
+}
+
+void ResultsLists::showBatchGroup(int group) {
+    ResultsModel* model = fullResults_;
+    filteredResults_->showPassing(
+        [model, group](int row) { return static_cast<int>(batchGroupOf(*model, row)) == group; });
     showFilteredList();
 }
 

@@ -37,6 +37,10 @@ public:
     void buildFilteredList(const FilterRule& rule);
     // The same for the rows marked new since the previous run.
     void showChangedRows();
+    // The same for the rows flagged 疑似滞留.
+    void showStaleRows();
+    // The same for the rows of one group of the batch summary.
+    void showBatchGroup(int group);
     // Shows the full list again with its count.
     void showAllRows();
 

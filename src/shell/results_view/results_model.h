@@ -4,12 +4,18 @@
 // Rows can be marked as new since the previous run (bold, with a marker before the 序号)
 // and as carried over without being re-queried (greyed 序号 and a tooltip); the marks are
 // shown only: the rows' own cells, which exports and copies use, stay as they are.
+// Beside the seven cells the model has an eighth column, the label of the number's line
+// (标签); the lists show it right after 运单号. Rows found 疑似滞留 by the stale rule are drawn
+// amber with a tooltip saying how long the parcel has not moved.
 
 #include <QAbstractTableModel>
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "engine/queried_row.h"
 #include "engine/result_row.h"
+#include "results/xls_export.h"  // kLabelColumnTitle, the title the export gives the labels
 
 namespace tarnelo {
 
@@ -38,6 +44,16 @@ public:
     bool isChanged(int index) const;
     bool isCarried(int index) const;
     bool isUnqueried(int index) const;
+    // Flags the rows that are 疑似滞留 at `now` with `days` (0 flags none), now and for the
+    // rows appended later, until the next call.
+    void setStaleRule(WallClock::time_point now, int days);
+    int staleDaysSetting() const { return staleDays_; }
+    // Whole days since the row's last event when the row is 疑似滞留, nullopt otherwise.
+    std::optional<int> staleDays(int index) const;
+    bool isStale(int index) const { return staleDays(index).has_value(); }
+    int staleCount() const { return staleCount_; }
+    // Whether any row carries a label.
+    bool hasLabels() const { return labelledRows_ > 0; }
     // The first row not asked about in the last run; -1 when every row was.
     int unqueriedFrom() const { return unqueriedFrom_; }
     const ResultRow& row(int index) const { return rows_.at(static_cast<size_t>(index)); }
@@ -46,11 +62,18 @@ public:
 
 private:
     void marksChanged();
+    // The stale flags of the rows from `first` on.
+    void flagStale(size_t first);
 
     std::vector<ResultRow> rows_;
     std::vector<bool> changed_;
     std::vector<bool> carried_;
     int unqueriedFrom_ = -1;  // none
+    WallClock::time_point staleNow_{};
+    int staleDays_ = 0;
+    std::vector<int> daysStill_;  // per row: whole days without news when stale, else -1
+    int staleCount_ = 0;
+    int labelledRows_ = 0;
 };
 
 // Put before the 序号 of a row that is new since the previous run.
@@ -62,5 +85,16 @@ inline constexpr const char* kUnqueriedRowTip = "本次未查询";
 
 // Initial pixel widths of the seven columns, in column order.
 inline constexpr std::array<int, kColumnCount> kViewColumnWidths = {47, 150, 150, 100, 350, 90, 70};
+
+// The label column: the model's last column, shown right after 运单号.
+inline constexpr int kLabelColumn = kColumnCount;
+inline constexpr int kModelColumnCount = kColumnCount + 1;
+inline constexpr int kLabelColumnWidth = 120;
+
+// 疑似滞留 rows: amber, at least 4.5 : 1 on the lists' darkest base.
+inline constexpr Rgb kColourStale = 0x9A5800;
+
+// The tooltip of a 疑似滞留 row: "已 N 天没有新进展".
+QString staleRowTip(int days);
 
 }  // namespace tarnelo

@@ -22,4 +22,11 @@ QString finishedRunText(int numberCount, int networkErrors, bool carrierListFail
     return text;
 }
 
+QString staleCountText(int staleCount, const QString& lead) {
+    if (staleCount <= 0) {
+        return {};
+    }
+    return lead + QStringLiteral("%1个疑似滞留").arg(staleCount);
+}
+
 }  // namespace tarnelo

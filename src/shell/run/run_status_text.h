@@ -15,4 +15,8 @@ QString stoppedRunText(int finishedCount, int numberCount);
 // list could not be loaded (rows then carry no carrier name).
 QString finishedRunText(int numberCount, int networkErrors, bool carrierListFailed);
 
+// "2个疑似滞留" after `lead` ("，" on the status line, "；" after the change digest); "" for
+// none.
+QString staleCountText(int staleCount, const QString& lead);
+
 }  // namespace tarnelo

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/setting_values.h"
+#include "shell/results_view/label_column.h"
 #include "shell/settings/appearance_settings.h"
 
 namespace tarnelo {
@@ -23,6 +24,9 @@ const QString kInterval = QStringLiteral("query/intervalMinutes");
 const QString kAutoRunSkip = QStringLiteral("query/autoRunSkip");
 const QString kSkipMinutes = QStringLiteral("query/skipMinutes");
 const QString kJobs = QStringLiteral("query/jobs");
+const QString kStaleDays = QStringLiteral("query/staleDays");
+const QString kLabelHidden = QStringLiteral("lists/labelColumnHidden");
+const QString kLabelWidth = QStringLiteral("lists/labelColumnWidth");
 const QString kCarrierOverrides = QStringLiteral("carrierOverrides");
 const QString kReminder = QStringLiteral("query/deliveryReminder");
 const QString kEdgeHide = QStringLiteral("window/edgeAutoHide");
@@ -87,12 +91,15 @@ KeptSettings::KeptSettings(const QString& path, QWidget& window, KeptControls co
     if (controls_.interval != nullptr) {
         connect(controls_.interval, &QLineEdit::textChanged, this, &KeptSettings::saveControls);
     }
-    for (QSpinBox* box : {controls_.skipMinutes, controls_.jobs}) {
+    for (QSpinBox* box : {controls_.skipMinutes, controls_.jobs, controls_.staleDays}) {
         if (box != nullptr) {
             connect(box, &QSpinBox::valueChanged, this, &KeptSettings::saveControls);
         }
     }
     connect(&appearance_, &AppearanceSettings::changed, this, &KeptSettings::saveLook);
+    if (controls_.labelColumn != nullptr) {
+        connect(controls_.labelColumn, &LabelColumn::changed, this, &KeptSettings::saveLabelColumn);
+    }
     window.installEventFilter(this);
 
     // A pair that does not read (an empty or odd code) is left out.
@@ -154,6 +161,18 @@ void KeptSettings::restoreControlsAndLook() {
         controls_.jobs != nullptr && jobs) {
         controls_.jobs->setValue(*jobs);  // held at the box's nearest end when out of range
     }
+    if (const std::optional<int> days = readNumber(*settings_, kStaleDays);
+        controls_.staleDays != nullptr && days) {
+        controls_.staleDays->setValue(*days);  // held at the box's nearest end when out of range
+    }
+    if (controls_.labelColumn != nullptr) {
+        if (const std::optional<int> width = readNumber(*settings_, kLabelWidth)) {
+            controls_.labelColumn->setWidth(*width);  // an unreasonable width is not taken
+        }
+        if (const std::optional<bool> hidden = readBool(*settings_, kLabelHidden)) {
+            controls_.labelColumn->setHiddenByUser(*hidden);
+        }
+    }
     // Edge auto-hide is set without a click: its start state is applied after this.
     if (const std::optional<bool> edgeHide = readBool(*settings_, kEdgeHide);
         edgeHide && controls_.edgeHide != nullptr) {
@@ -193,6 +212,7 @@ void KeptSettings::saveAll() {
     }
     saveControls();
     saveLook();
+    saveLabelColumn();
     saveWindowPosition();
     settings_->sync();
 }
@@ -222,6 +242,9 @@ void KeptSettings::saveControls() {
     if (controls_.jobs != nullptr) {
         settings_->setValue(kJobs, controls_.jobs->value());
     }
+    if (controls_.staleDays != nullptr) {
+        settings_->setValue(kStaleDays, controls_.staleDays->value());
+    }
     // An interval the box would refuse is not kept; the last good one stays.
     if (controls_.interval != nullptr && isWholeMinutes(controls_.interval->text())) {
         settings_->setValue(kInterval, controls_.interval->text().trimmed());
@@ -250,6 +273,16 @@ void KeptSettings::saveLook() {
             break;
     }
     settings_->setValue(kWaybillColour, appearance_.waybillPickerColour().name());
+}
+
+void KeptSettings::saveLabelColumn() {
+    if (settings_ == nullptr || restoring_ || controls_.labelColumn == nullptr) {
+        return;
+    }
+    settings_->setValue(kLabelHidden, controls_.labelColumn->hiddenByUser()
+                                          ? QStringLiteral("true")
+                                          : QStringLiteral("false"));
+    settings_->setValue(kLabelWidth, controls_.labelColumn->width());
 }
 
 void KeptSettings::saveWindowPosition() {

@@ -2,7 +2,8 @@
 // The settings kept between starts in an INI file of the user's configuration folder
 // (QSettings): background colour or picture, waybill text colour, 自动查询 and its
 // interval, what automatic runs skip, how many numbers a run asks about at once, the carriers
-// chosen for numbers, 派件提示, 靠边自动隐藏 and the window position. A missing or damaged file, or
+// chosen for numbers, 派件提示, 靠边自动隐藏, the 疑似滞留 days, the lists' label column (hidden
+// or not, its width) and the window position. A missing or damaged file, or
 // a value that does not read, means that setting's default. The waybill list file is not touched by
 // any of this.
 
@@ -25,19 +26,22 @@ class QWidget;
 namespace tarnelo {
 
 class AppearanceSettings;
+class LabelColumn;
 
 // The INI file in the user's configuration folder the program keeps its settings in.
 QString defaultSettingsPath();
 
 // The controls whose state is kept.
 struct KeptControls {
-    QCheckBox* autoQuery = nullptr;    // 选择框_自动查询
-    QLineEdit* interval = nullptr;     // 编辑框_自动查询 (minutes)
-    QCheckBox* reminder = nullptr;     // 选择框_派件提示开关
-    QCheckBox* edgeHide = nullptr;     // 选择框_靠边自动隐藏
-    QCheckBox* autoRunSkip = nullptr;  // 选择框_自动查询跳过
-    QSpinBox* skipMinutes = nullptr;   // 编辑框_跳过分钟
-    QSpinBox* jobs = nullptr;          // 编辑框_同时查询
+    QCheckBox* autoQuery = nullptr;      // 选择框_自动查询
+    QLineEdit* interval = nullptr;       // 编辑框_自动查询 (minutes)
+    QCheckBox* reminder = nullptr;       // 选择框_派件提示开关
+    QCheckBox* edgeHide = nullptr;       // 选择框_靠边自动隐藏
+    QCheckBox* autoRunSkip = nullptr;    // 选择框_自动查询跳过
+    QSpinBox* skipMinutes = nullptr;     // 编辑框_跳过分钟
+    QSpinBox* jobs = nullptr;            // 编辑框_同时查询
+    QSpinBox* staleDays = nullptr;       // 编辑框_疑似滞留天数
+    LabelColumn* labelColumn = nullptr;  // whether the user hid it, and its width
 };
 
 class KeptSettings : public QObject {
@@ -72,6 +76,7 @@ protected:
 private:
     void saveControls();
     void saveLook();
+    void saveLabelColumn();
     void saveWindowPosition();
 
     std::unique_ptr<QSettings> settings_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include <QCheckBox>
@@ -26,13 +27,17 @@
 
 #include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
+#include "engine/stale_rule.h"
+#include "engine/waybill_line.h"
 #include "results/filter_rule.h"
 #include "results/results_store.h"
 #include "results/row_changes.h"
 #include "results/row_texts.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/reminder/reminder_window.h"
+#include "shell/results_view/batch_summary.h"
 #include "shell/results_view/filter_proxy_model.h"
+#include "shell/results_view/label_column.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/results_view/readable_rows.h"
 #include "shell/results_view/results_delegate.h"
@@ -94,6 +99,9 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     if (!services_.trayAvailable) {
         services_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     }
+    if (!services_.clock) {
+        services_.clock = [] { return WallClock::now(); };
+    }
     ui_.setupUi(this);
     skin_ = std::make_unique<SkinEngine>();
     applyMainWindowSkin(*this, ui_, *skin_);
@@ -106,6 +114,13 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     showResults(ui_.filteredList, filteredResults_);
     makeListReadable(ui_.fullList, *skin_);
     makeListReadable(ui_.filteredList, *skin_);
+    labelColumn_ = new LabelColumn(ui_.fullList, ui_.filteredList, fullResults_, this);
+    summaryBar_ = new BatchSummaryBar(fullResults_, ui_.fullList->parentWidget());
+    summaryBar_->setObjectName(QStringLiteral("状态条_本批概览"));
+    summaryBar_->setAccessibleName(QStringLiteral("本批概览"));
+    summaryBar_->setGeometry(kSummaryBarDesign);
+    connect(summaryBar_, &BatchSummaryBar::groupClicked, this,
+            [this](BatchGroup group) { showBatchGroup(static_cast<int>(group)); });
     // The typed numbers sit on the same light base, so they read over any background.
     skin_->setControlBase(ui_.waybillBox, QColor(255, 255, 255, kListBaseOpacity));
     skin_->setControlTextColour(ui_.waybillBox, QColor(Qt::black));  // until the user picks one
@@ -144,19 +159,23 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     keptSettings_ = std::make_unique<KeptSettings>(
         services_.settingsPath, *this,
         KeptControls{ui_.autoQueryBox, ui_.intervalBox, ui_.reminderSwitch, ui_.edgeHideBox,
-                     ui_.skipBox, ui_.skipMinutesBox, ui_.jobsBox},
+                     ui_.skipBox, ui_.skipMinutesBox, ui_.jobsBox, ui_.staleDaysBox, labelColumn_},
         *appearance_, [this] { return !edgeAutoHide_->state().tucked.any(); });
-    new WindowStretch(*this, StretchingControls{ui_.frame,
-                                                ui_.pages,
-                                                ui_.fullList,
-                                                ui_.filteredList,
-                                                ui_.statusLabel,
-                                                ui_.exportProgress,
-                                                ui_.downloadLabel,
-                                                ui_.waybillBox,
-                                                {ui_.searchBox, ui_.searchFrame, ui_.queryFrame,
-                                                 ui_.progressPicture, ui_.countdownPrefix,
-                                                 ui_.countdownSeconds, ui_.countdownSuffix}});
+    stretch_ = new WindowStretch(
+        *this,
+        StretchingControls{ui_.frame,
+                           ui_.pages,
+                           ui_.fullList,
+                           ui_.filteredList,
+                           ui_.statusLabel,
+                           ui_.exportProgress,
+                           ui_.downloadLabel,
+                           ui_.waybillBox,
+                           {ui_.searchBox, ui_.searchFrame, ui_.queryFrame, ui_.progressPicture,
+                            ui_.countdownPrefix, ui_.countdownSeconds, ui_.countdownSuffix},
+                           summaryBar_,
+                           [this] { return labelColumn_->shown() ? labelColumn_->width() : 0; }});
+    connect(labelColumn_, &LabelColumn::layoutChanged, stretch_, &WindowStretch::apply);
     new WindowStacking(*this, *reminder_);
     connect(tray_.get(), &TrayController::windowBroughtBack, edgeAutoHide_.get(),
             &EdgeAutoHide::windowBroughtBack);
@@ -241,6 +260,14 @@ void MainWindow::connectControls() {
     }
     connect(ui_.quickFilters[kShowChanged], &QRadioButton::clicked, this,
             [this] { lists_->showChangedRows(); });
+    connect(ui_.quickFilters[kShowStale], &QRadioButton::clicked, this,
+            [this] { lists_->showStaleRows(); });
+    connect(ui_.staleDaysBox, &QSpinBox::valueChanged, this, [this] {
+        applyStaleRule();
+        if (ui_.quickFilters[kShowStale]->isChecked() && !ui_.filteredList->isHidden()) {
+            lists_->showStaleRows();  // the count in the status line follows
+        }
+    });
     ui_.waybillBox->installEventFilter(this);
     connect(ui_.waybillBox, &QPlainTextEdit::textChanged, this, [this] {
         if (!settingWaybillText_ && !waybillLoading_) {
@@ -423,6 +450,11 @@ void MainWindow::startQuery() {
     std::vector<std::optional<QueriedRow>> carried;
     const QString toQuery = automatic ? planAutomaticRun(numbers, list, carried) : numbers;
     fullResults_->clear();
+    applyStaleRule();
+    runLabels_.clear();
+    for (WaybillLine& line : splitWaybillLines(numbers.toStdString())) {
+        runLabels_.push_back(std::move(line.label));
+    }
     expectedRowCount_ = static_cast<int>(list.size());
     runNumberCount_ = expectedRowCount_;
     runNumbers_ = list;
@@ -515,6 +547,7 @@ void MainWindow::addPendingRows() {
     if (rows.empty()) {
         return;
     }
+    labelRunRows(rows, static_cast<size_t>(fullResults_->rowCount()));
     fullResults_->appendRows(std::move(rows));
     // Laid out now rather than on the event loop's next pass: the new rows and the scroll
     // bar go in the repaint this frame is already due.
@@ -532,7 +565,9 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
     addPendingRows();
     pendingProgress_.reset();
     if (!stopped) {
-        fullResults_->appendRows(runRows_.rest());
+        std::vector<ResultRow> rest = runRows_.rest();
+        labelRunRows(rest, static_cast<size_t>(fullResults_->rowCount()));
+        fullResults_->appendRows(std::move(rest));
     }
     fullResults_->setCarriedRows(runRows_.carriedFlags());
     const int finishedCount = fullResults_->rowCount();
@@ -542,12 +577,16 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
     if (stopped) {
         // No parcel disappears: the numbers the run never reached keep their earlier rows
         // (or show their number alone), greyed as not asked this time.
-        fullResults_->appendRows(
-            rowsNotReached(runNumbers_, fullResults_->rows().size(), previousResults_));
+        std::vector<ResultRow> notReached =
+            rowsNotReached(runNumbers_, fullResults_->rows().size(), previousResults_);
+        labelRunRows(notReached, static_cast<size_t>(fullResults_->rowCount()));
+        fullResults_->appendRows(std::move(notReached));
         fullResults_->setUnqueriedFrom(finishedCount);
         // The scheduler waits for one row per number of the run: a stopped run has them now.
         expectedRowCount_ = fullResults_->rowCount();
     }
+    // Measured at the run's end, the flags and the counts below agree.
+    applyStaleRule();
     setRunControls(false);
     animation_->stop();
     automation_->scheduler().runEnded();
@@ -557,7 +596,8 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
         ui_.statusLabel->setText(stoppedRunText(finishedCount, numberCount));
     } else if (quickFilterSelected()) {
         ui_.statusLabel->setText(
-            filteredCountText(filteredResults_->rowCount(), fullResults_->rowCount()));
+            filteredCountText(filteredResults_->rowCount(), fullResults_->rowCount()) +
+            staleCountText(fullResults_->staleCount(), QStringLiteral("，")));
     } else {
         const auto& rows = fullResults_->rows();
         const auto networkErrors =
@@ -565,7 +605,8 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
                           [](const ResultRow& row) { return !row.networkError.empty(); });
         ui_.statusLabel->setText(
             finishedRunText(numberCount, static_cast<int>(networkErrors), carrierListFailed_) +
-            QString::fromStdString(skippedStatusText(runSkipped_)));
+            QString::fromStdString(skippedStatusText(runSkipped_)) +
+            staleCountText(fullResults_->staleCount(), QStringLiteral("，")));
     }
     tellChanges(changed);
     emit queryFinished(numberCount);
@@ -582,7 +623,19 @@ void MainWindow::showKeptResults() {
         return;
     }
     previousResults_ = std::move(load.results.rows);
-    fullResults_->appendRows(runRows_.showKept(previousResults_));
+    applyStaleRule();
+    std::vector<ResultRow> kept = runRows_.showKept(previousResults_);
+    // The results file keeps no labels: they come from the lines of the list as it stands.
+    std::unordered_map<std::string, std::string> labels;
+    for (WaybillLine& line : splitWaybillLines(waybillText().toStdString())) {
+        labels.try_emplace(std::move(line.number), std::move(line.label));
+    }
+    for (ResultRow& row : kept) {
+        if (const auto found = labels.find(row.cells[kColumnNumber]); found != labels.end()) {
+            row.label = found->second;
+        }
+    }
+    fullResults_->appendRows(std::move(kept));
     fullResults_->setCarriedRows(runRows_.carriedFlags());
     ui_.statusLabel->setText(QString::fromStdString(lastRunStatusText(
         toLocalTime(load.results.savedAt), toLocalTime(now), previousResults_.size())));
@@ -617,7 +670,43 @@ void MainWindow::tellChanges(const std::vector<bool>& changed) {
     if (digest.empty()) {
         return;
     }
-    tellInTheCorner(QString::fromStdString(digest));
+    tellInTheCorner(QString::fromStdString(digest) +
+                    staleCountText(fullResults_->staleCount(), QStringLiteral("；")));
+}
+
+void MainWindow::showBatchGroup(int group) {
+    if (runner_->isRunning()) {
+        return;  // the list-rebuilding filters wait for the run's end
+    }
+    switch (static_cast<BatchGroup>(group)) {
+        case BatchGroup::Signed:
+            ui_.quickFilters[kShowSignedRecord]->click();
+            return;
+        case BatchGroup::Delivering:
+            ui_.quickFilters[kShowDelivering]->click();
+            return;
+        case BatchGroup::Stale:
+            ui_.quickFilters[kShowStale]->click();
+            return;
+        default:
+            // No quick filter of its own: its rows alone, as the custom filter shows its own.
+            lists_->showBatchGroup(group);
+    }
+}
+
+void MainWindow::applyStaleRule() {
+    // The one place the window reads the time for 疑似滞留.
+    fullResults_->setStaleRule(services_.clock(), ui_.staleDaysBox->value());
+}
+
+void MainWindow::labelRunRows(std::vector<ResultRow>& rows, size_t first) const {
+    // By place in the list: an automatic run asks about the numbers alone, and carried rows
+    // come from the results file, which keeps no labels.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (first + i < runLabels_.size()) {
+            rows[i].label = runLabels_[first + i];
+        }
+    }
 }
 
 void MainWindow::tellInTheCorner(const QString& text) {

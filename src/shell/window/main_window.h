@@ -38,8 +38,11 @@ class QueryRunner;
 class ReminderWindow;
 class ResultsModel;
 class FilterProxyModel;
+class BatchSummaryBar;
 class KeptSettings;
+class LabelColumn;
 class ListCommands;
+class WindowStretch;
 class ResultsKeeper;
 class ResultsLists;
 class AutoQueryHost;
@@ -66,6 +69,8 @@ struct MainWindowServices {
     // The file the rows of the last run are kept in between starts (defaultResultsPath()
     // in the program); empty keeps nothing.
     QString resultsPath = {};
+    // The time the 疑似滞留 rule measures from; WallClock::now when empty.
+    std::function<WallClock::time_point()> clock = {};
 };
 
 class MainWindow : public QWidget {
@@ -101,6 +106,10 @@ public:
     // The two results lists and which one the user sees; every list command, the history
     // tip and the export act on the shown one.
     ResultsLists& resultsLists() const { return *lists_; }
+    // The 标签 column of both lists.
+    LabelColumn& labelColumn() const { return *labelColumn_; }
+    // The batch at a glance, under the quick filters.
+    BatchSummaryBar& summaryBar() const { return *summaryBar_; }
 
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
@@ -167,6 +176,12 @@ private:
     void tellInTheCorner(const QString& text);
     bool quickFilterSelected() const;
     void loadWaybillListInBackground();
+    // Flags the 疑似滞留 rows of the full list anew, at this moment, with the days set.
+    void applyStaleRule();
+    // Gives rows of this run, the first at list position `first`, their lines' labels.
+    void labelRunRows(std::vector<ResultRow>& rows, size_t first) const;
+    // A click on a group of the summary bar: its quick filter, or its rows alone.
+    void showBatchGroup(int group);
 
     MainWindowServices services_;
     MainWindowUi ui_;
@@ -189,6 +204,8 @@ private:
     RunRows runRows_;
     // The whole list of the run in progress or the last one, in order.
     std::vector<std::string> runNumbers_;
+    // The label of each line of that list, in order ("" for a line of one cell).
+    std::vector<std::string> runLabels_;
     // The run in progress is the scheduler's, and how many numbers it leaves out.
     bool automaticRun_ = false;
     size_t runSkipped_ = 0;
@@ -216,6 +233,9 @@ private:
     std::unique_ptr<AutoQueryHost> queryHost_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
+    LabelColumn* labelColumn_ = nullptr;
+    BatchSummaryBar* summaryBar_ = nullptr;
+    WindowStretch* stretch_ = nullptr;
 };
 
 }  // namespace tarnelo

@@ -21,6 +21,7 @@
 
 #include "engine/auto_run_skip.h"
 #include "engine/batch_run.h"
+#include "engine/stale_rule.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/results_view/results_tree_view.h"
 #include "shell/widgets/clickable_label.h"
@@ -125,13 +126,15 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
         int left;
         int width;
     };
+    // Packed closer than the first five were designed, so that seven share the line.
     constexpr std::array<Radio, kQuickFilterCount> radios = {{
-        {"单选框_显示全部", "显示全部", 136, 96},
-        {"单选框_显示已签收", "只显示已签收", 288, 96},
-        {"单选框_显示签收", "只显示签收", 400, 96},
-        {"单选框_显示派件", "只显示派件中", 512, 96},
-        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 628, 190},
-        {"单选框_显示新进展", "只显示有新进展", 832, 120},
+        {"单选框_显示全部", "显示全部", 136, 84},
+        {"单选框_显示已签收", "只显示已签收", 226, 104},
+        {"单选框_显示签收", "只显示签收", 336, 92},
+        {"单选框_显示派件", "只显示派件中", 434, 104},
+        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 544, 196},
+        {"单选框_显示新进展", "只显示有新进展", 746, 112},
+        {"单选框_显示疑似滞留", "只显示疑似滞留", 864, 110},
     }};
     for (size_t i = 0; i < radios.size(); ++i) {
         ui.quickFilters[i] =
@@ -145,8 +148,11 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
         text("最后记录里提到“签收”的单号，也包括签收失败、未签收等"));
     ui.quickFilters[kShowDelivering]->setToolTip(text("最后状态为派件中或派送中的单号（红色行）"));
     ui.quickFilters[kShowUnsigned]->setToolTip(text("备注为“未签收”的单号"));
+    ui.quickFilters[kShowStale]->setToolTip(
+        text("未签收、最后一条记录已超过设置的天数没有新进展的单号（琥珀色行）"));
 
-    ui.fullList = resultsList(page, "超级列表框1", {230, 58, 983, 551});
+    // Below the quick filters and the batch summary bar between them.
+    ui.fullList = resultsList(page, "超级列表框1", {230, 74, 983, 535});
     ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
     ui.filteredList->hide();
 
@@ -215,6 +221,15 @@ void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
     ui.jobsBox = place<QSpinBox>(ui.jobsGroup, "编辑框_同时查询", {138, 19, 90, 28});
     ui.jobsBox->setRange(kMinJobs, kMaxJobs);
     ui.jobsBox->setValue(kMinJobs);
+    ui.staleGroup =
+        place<QGroupBox>(ui.settingsGroup, "分组框_疑似滞留", {260, 94, 240, 55}, text("11"));
+    ui.staleLabel =
+        place<QLabel>(ui.staleGroup, "标签_疑似滞留天数", {10, 20, 124, 26}, text("疑似滞留天数"));
+    ui.staleDaysBox = place<QSpinBox>(ui.staleGroup, "编辑框_疑似滞留天数", {138, 19, 90, 28});
+    ui.staleDaysBox->setRange(0, kStaleDaysMax);
+    ui.staleDaysBox->setValue(kStaleDaysDefault);
+    ui.staleDaysBox->setSpecialValueText(text("关闭"));
+    ui.staleDaysBox->setToolTip(text("未签收的单号多少天没有新进展算疑似滞留；0 为关闭"));
     ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
                                              {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
     ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",
@@ -268,7 +283,7 @@ void setKeyboardOrder(const MainWindowUi& ui) {
                   ui.queryPageButton, ui.intervalBox, ui.autoQueryBox, ui.reminderSwitch,
                   ui.edgeHideBox, ui.backgroundColourPicker, ui.customBackgroundButton,
                   ui.restoreBackgroundButton, ui.waybillColourPicker, ui.skipBox, ui.skipMinutesBox,
-                  ui.jobsBox, ui.tutorialButton, ui.tutorialAddress});
+                  ui.jobsBox, ui.staleDaysBox, ui.tutorialButton, ui.tutorialAddress});
     for (QWidget* widget : order) {
         // The skinned page buttons and colour pickers are reached by Tab as well as by a click.
         if (qobject_cast<QAbstractButton*>(widget) != nullptr &&
@@ -300,6 +315,8 @@ void nameForScreenReaders(const MainWindowUi& ui) {
     ui.intervalBox->setAccessibleName(text("自动查询时间（分）"));
     ui.skipMinutesBox->setAccessibleName(text("跳过多少分钟内查过的单号"));
     ui.jobsBox->setAccessibleName(text("同时查询"));
+    ui.staleGroup->setAccessibleName(text("11 疑似滞留天数"));
+    ui.staleDaysBox->setAccessibleName(text("疑似滞留天数"));
     ui.backgroundColourPicker->setAccessibleName(text("换背景颜色"));
     ui.waybillColourPicker->setAccessibleName(text("快递单号区字体颜色"));
     ui.tutorialAddress->setAccessibleName(text("教程网址"));

@@ -32,7 +32,7 @@ struct ListControls;
 struct TrayControls;
 
 // The quick-filter radio buttons, left to right: the five rules of the core, then the
-// window's own filter on the marks of the last run.
+// window's own filters on the marks of the last run and on the 疑似滞留 flag.
 enum QuickFilter : int {
     kShowAll = 0,
     kShowSignedRecord,  // 只显示已签收
@@ -40,6 +40,7 @@ enum QuickFilter : int {
     kShowDelivering,    // 只显示派件中
     kShowUnsigned,      // 只显示所有未签收（催单专用）
     kShowChanged,       // 只显示有新进展
+    kShowStale,         // 只显示疑似滞留
     kQuickFilterCount
 };
 
@@ -95,6 +96,10 @@ struct MainWindowUi {
     QGroupBox* jobsGroup = nullptr;
     QLabel* jobsLabel = nullptr;
     QSpinBox* jobsBox = nullptr;
+    // After how many days without news a parcel on its way counts as 疑似滞留 (0: never).
+    QGroupBox* staleGroup = nullptr;
+    QLabel* staleLabel = nullptr;
+    QSpinBox* staleDaysBox = nullptr;
     QCheckBox* autoQueryBox = nullptr;
     QCheckBox* reminderSwitch = nullptr;
     QCheckBox* edgeHideBox = nullptr;

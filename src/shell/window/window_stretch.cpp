@@ -18,7 +18,7 @@ namespace {
 // Designed rectangles (frame in the window, pages in the frame, the rest on the query page).
 constexpr QRect kFrame{5, 24, 1227, 800};
 constexpr QRect kPages{3, 53, 1215, 676};
-constexpr QRect kLists{230, 58, 983, 551};
+constexpr QRect kLists{230, 74, 983, 535};
 constexpr QRect kStatusLine{236, 616, 698, 27};
 constexpr QRect kExportProgress{231, 614, 976, 31};
 constexpr QRect kVersionNotice{944, 616, 260, 27};
@@ -39,6 +39,14 @@ int recordColumnWidth(int extraWidth) {
     return kViewColumnWidths[kColumnRecord] + std::max(extraWidth, 0);
 }
 
+int recordColumnWidth(int extraWidth, int labelWidth) {
+    const int full = recordColumnWidth(extraWidth);
+    if (labelWidth <= 0) {
+        return full;
+    }
+    return std::max(full - labelWidth, std::min(full, kNarrowestRecordColumn));
+}
+
 StretchedRects stretchedRects(QSize size) {
     const int dx = size.width() - kDesignClientSize.width();
     const int dy = size.height() - kDesignClientSize.height();
@@ -47,7 +55,8 @@ StretchedRects stretchedRects(QSize size) {
             grown(kLists, dx, dy),
             grown(kStatusLine, dx, 0).translated(0, dy),
             grown(kExportProgress, dx, 0).translated(0, dy),
-            kVersionNotice.translated(dx, dy)};
+            kVersionNotice.translated(dx, dy),
+            grown(kSummaryBarDesign, dx, 0)};
 }
 
 WindowStretch::WindowStretch(QWidget& window, StretchingControls controls)
@@ -74,6 +83,7 @@ void WindowStretch::apply() {
     place(controls_.statusLine, rects.statusLine);
     place(controls_.exportProgress, rects.exportProgress);
     place(controls_.versionNotice, rects.versionNotice);
+    place(controls_.summaryBar, rects.summaryBar);
 
     const int dy = window_->height() - kDesignClientSize.height();
     if (controls_.waybillBox != nullptr) {
@@ -83,9 +93,10 @@ void WindowStretch::apply() {
         place(controls_.belowWaybillBox[i], belowDesign_[i].translated(0, dy));
     }
     const int extraWidth = rects.lists.width() - kLists.width();
+    const int labelWidth = controls_.labelWidth ? controls_.labelWidth() : 0;
     for (QWidget* widget : {controls_.fullList, controls_.filteredList}) {
         if (auto* list = qobject_cast<QTreeView*>(widget)) {
-            list->header()->resizeSection(kColumnRecord, recordColumnWidth(extraWidth));
+            list->header()->resizeSection(kColumnRecord, recordColumnWidth(extraWidth, labelWidth));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -27,17 +28,27 @@ struct StretchingControls {
     QWidget* versionNotice = nullptr;       // 透明标签_下载新版本
     QWidget* waybillBox = nullptr;          // 编辑框_单号: grows in height
     std::vector<QWidget*> belowWaybillBox;  // follow the bottom edge
+    QWidget* summaryBar = nullptr;          // 状态条_本批概览, under the quick filters
+    // The width the label column takes from the last-record column while it is shown.
+    std::function<int()> labelWidth = {};
 };
 
 // The last-record column's width for lists `extraWidth` wider than designed: it takes the
 // extra width, and never falls below its designed width.
 int recordColumnWidth(int extraWidth);
+// The same while the label column, `labelWidth` wide, is shown beside it: the record column
+// gives up that width, down to kNarrowestRecordColumn.
+inline constexpr int kNarrowestRecordColumn = 150;
+int recordColumnWidth(int extraWidth, int labelWidth);
 
 // The controls' rectangles for a window of `size`, from their designed rectangles at the
 // designed size.
 struct StretchedRects {
-    QRect frame, pages, lists, statusLine, exportProgress, versionNotice;
+    QRect frame, pages, lists, statusLine, exportProgress, versionNotice, summaryBar;
 };
+// Where the batch summary bar is designed, on the query page: between the quick filters
+// and the lists.
+inline constexpr QRect kSummaryBarDesign{231, 60, 974, 12};
 StretchedRects stretchedRects(QSize size);
 
 class WindowStretch : public QObject {
