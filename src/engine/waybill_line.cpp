@@ -23,6 +23,16 @@ int twoDigits(std::string_view text, std::size_t at) {
     return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
+// Whether the digits begin with a date 20YYMMDD.
+bool isDateAt(std::string_view digits) {
+    if (digits.size() < 8 || !digits.starts_with("20")) {
+        return false;
+    }
+    const int month = twoDigits(digits, 4);
+    const int day = twoDigits(digits, 6);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 // Length of the separator at `at`, 0 when none starts there.
 std::size_t separatorAt(std::string_view line, std::size_t at) {
     for (const std::string_view separator : kSeparators) {
@@ -55,14 +65,22 @@ bool looksLikeWaybillNumber(std::string_view cell) {
     if (allDigits && cell.size() == 11 && cell[0] == '1' && cell[1] >= '3') {
         return false;  // a mainland mobile number
     }
-    if (allDigits && cell.size() == 8 && cell.starts_with("20")) {
-        const int month = twoDigits(cell, 4);
-        const int day = twoDigits(cell, 6);
-        if (month >= 1 && month <= 12 && day >= 1 && day <= 31) {
-            return false;  // an order sheet's date
-        }
+    return !(allDigits && cell.size() == 8 && isDateAt(cell));  // an order sheet's date
+}
+
+bool looksLikeOrderNumber(std::string_view cell) {
+    // Shop orders are long digit strings (18 or 19 digits on the big marketplaces) or a
+    // date followed by a running number, sometimes behind a letter prefix ("DD2026121300012").
+    const auto letters = static_cast<std::size_t>(
+        std::find_if_not(cell.begin(), cell.end(), isAsciiLetter) - cell.begin());
+    const std::string_view digits = cell.substr(letters);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) {
+        return false;
     }
-    return true;
+    if (letters == 0 && digits.size() >= 17) {
+        return true;
+    }
+    return digits.size() > 8 && isDateAt(digits);
 }
 
 WaybillLine splitWaybillLine(std::string_view line) {
@@ -94,14 +112,24 @@ WaybillLine splitWaybillLine(std::string_view line) {
     const auto qualifying = std::count_if(cells.begin(), cells.end(), [](const std::string& cell) {
         return looksLikeWaybillNumber(cell);
     });
-    result.ambiguous = qualifying != 1;
     if (qualifying == 0) {
+        result.ambiguous = true;
         result.number = trimWhiteSpace(line);
         return result;
     }
-    const auto number = std::find_if(cells.begin(), cells.end(), [](const std::string& cell) {
-        return looksLikeWaybillNumber(cell);
-    });
+    // Several candidates: an order sheet's order number qualifies too, so a single candidate
+    // that does not have an order number's shape decides; otherwise the first one stands.
+    const auto waybillShaped = [](const std::string& cell) {
+        return looksLikeWaybillNumber(cell) && !looksLikeOrderNumber(cell);
+    };
+    auto number = cells.end();
+    if (qualifying > 1 && std::count_if(cells.begin(), cells.end(), waybillShaped) == 1) {
+        number = std::find_if(cells.begin(), cells.end(), waybillShaped);
+    } else {
+        result.ambiguous = qualifying > 1;
+        number = std::find_if(cells.begin(), cells.end(),
+                              [](const std::string& cell) { return looksLikeWaybillNumber(cell); });
+    }
     for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
         if (cell == number) {
             continue;

@@ -14,11 +14,16 @@ struct WaybillLine {
     std::string number;
     std::string label;       // "" when the line holds one cell
     bool ambiguous = false;  // cells, but none or more than one looked like a waybill number
+                             // (order-number shapes set aside)
 };
 
 // 8 to 30 ASCII letters and digits, at least 8 of them digits; not a mainland mobile
 // number (1[3-9] and 9 more digits, 11 in all) and not a date written 20YYMMDD.
 bool looksLikeWaybillNumber(std::string_view cell);
+
+// A shop's order number rather than a waybill: 17 or more digits, or a date 20YYMMDD with a
+// running number after it, possibly behind letters. Decides between several candidates.
+bool looksLikeOrderNumber(std::string_view cell);
 
 // A line without a cell separator (tab, ",", "，", ";", "；") is one number: the line with
 // surrounding white space removed, as typed, spaces inside included ("SF 1234 5678 9012"

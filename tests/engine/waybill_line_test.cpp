@@ -35,6 +35,14 @@ TEST(SplitWaybillLineTest, FindsTheNumberAmongTheCells) {
         {"YT2185027564885,", "YT2185027564885", "", false},
         // two waybills: the first is the number, the second joins the label
         {"YT2185027564885\tSF1234567890123\t孙八", "YT2185027564885", "SF1234567890123 孙八", true},
+        // an order number that also qualifies is set aside: a marketplace's 19 digits, a
+        // date with a running number (behind letters or not)
+        {"3512345678901234567\t张三\tYT2185027564885\t13800000000", "YT2185027564885",
+         "3512345678901234567 张三 13800000000", false},
+        {"DD2026121300012\t李四\t4343804760527", "4343804760527", "DD2026121300012 李四", false},
+        {"202612130001,SF1234567890123", "SF1234567890123", "202612130001", false},
+        // two order shapes and no waybill shape: the first candidate stands
+        {"2026121300012\t2026121300013", "2026121300012", "2026121300013", true},
         // a phone only: no candidate, the whole line is asked about
         {"周九\t13912345678", "周九\t13912345678", "", true},
         {"A B\t1", "A B\t1", "", true},
@@ -73,6 +81,27 @@ TEST(LooksLikeWaybillNumberTest, TellsWaybillsFromPhonesDatesAndAmounts) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(looksLikeWaybillNumber(c.cell), c.waybill) << c.cell;
+    }
+}
+
+TEST(LooksLikeOrderNumberTest, TellsShopOrdersFromWaybills) {
+    struct Case {
+        const char* cell;
+        bool order;
+    };
+    const Case cases[] = {
+        {"3512345678901234567", true},  // 19 digits
+        {"12345678901234567", true},    // 17 digits
+        {"1234567890123456", false},    // 16 digits: waybills run this long
+        {"202612130001", true},         // date + running number
+        {"DD2026121300012", true},      // behind letters
+        {"20261213", false},            // a date alone is no order
+        {"202613130001", false},        // no month 13
+        {"YT2185027564885", false},    {"773910252525847", false},
+        {"EF346830417CN", false},  // letters after digits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(looksLikeOrderNumber(c.cell), c.order) << c.cell;
     }
 }
 
