@@ -64,11 +64,15 @@ lxw_format* addFormat(lxw_workbook* workbook, bool bold, std::uint8_t alignment)
     return format;
 }
 
-// The name as libxlsxwriter's fopen takes it: the system's own encoding. On Windows that is
-// the ANSI code page; the short (8.3) name, where the volume keeps them, is plain ASCII and
-// so reaches a file whose name has characters the code page lacks. "" when there is no way.
+// The name as libxlsxwriter opens it. Built by MSVC it takes UTF-8 on Windows; built by
+// mingw it calls fopen, which takes the ANSI code page: there the short (8.3) name, where
+// the volume keeps them, is plain ASCII and so reaches a file whose name has characters the
+// code page lacks. "" when there is no way.
 std::string libraryFileName(const std::filesystem::path& file) {
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(__MINGW32__)
+    const std::u8string utf8 = file.u8string();
+    return {utf8.begin(), utf8.end()};
+#elif defined(_WIN32)
     std::wstring wide = file.wstring();
     if (const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0); size > 0) {
         std::wstring shortName(size, L'\0');
