@@ -45,8 +45,9 @@ bool xlsxSupported() {
 
 namespace {
 
-struct WorkbookCloser {
-    void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+// Drops a workbook that is not to be written (workbook_close writes and frees it).
+struct WorkbookDropper {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
 };
 
 lxw_format* addFormat(lxw_workbook* workbook, bool bold, std::uint8_t alignment) {
@@ -123,7 +124,7 @@ bool writeXlsxWorkbook(const std::filesystem::path& file, const SheetLayout& lay
         return false;
     }
     lxw_workbook_options options{};
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+    std::unique_ptr<lxw_workbook, WorkbookDropper> workbook(
         workbook_new_opt(name.c_str(), &options));
     errno = 0;
     if (!workbook) {
