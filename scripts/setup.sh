@@ -11,7 +11,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev ccache
     xvfb xauth x11-utils xdotool imagemagick trayer openbox fonts-wqy-microhei
     at-spi2-core python3-gi gir1.2-atspi-2.0 dbus-daemon dbus-bin
-    python3-xlrd libreoffice-core-nogui libreoffice-calc-nogui
+    python3-xlrd python3-openpyxl libreoffice-core-nogui libreoffice-calc-nogui
+    libxlsxwriter-dev
     clang libclang-rt-14-dev
 )
 

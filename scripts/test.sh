@@ -22,7 +22,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug "${cmake_launcher[@]}
       -DTARNELO_SANITIZE=ON -DTARNELO_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 stage_done "sanitizer build"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'LibreOffice|Xlrd|DebPackage'
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E 'LibreOffice|Xlrd|Openpyxl|DebPackage'
 stage_done "sanitizer tests"
 
 # --- ThreadSanitizer: the core tests (net, engine, results) once more, in build-tsan/.

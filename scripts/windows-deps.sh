@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows programs link (PCRE2, zlib and libcurl from Debian's
-# own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
+# Builds the libraries the Windows programs link (PCRE2, zlib, libcurl and libxlsxwriter
+# from Debian's own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
 # libraries, with a copy of the nlohmann-json headers, into a cache prefix outside
 # every build tree. A library whose stamp matches its version is reused. Progress
 # goes to standard error; the last line printed is the prefix,
@@ -16,6 +16,9 @@ jobs=${TARNELO_JOBS:-2}
 pcre2_version=10.42-1
 zlib_version=1:1.2.13.dfsg-1
 curl_version=7.88.1-10+deb12u15
+xlsxwriter_version=1.1.4-2
+# libxlsxwriter links the zlib below; built again when that changes.
+xlsxwriter_stamp="$xlsxwriter_version with zlib $zlib_version"
 # libcurl with zlib, so that bodies a server compresses unasked are decoded; a libcurl built
 # without it (older caches) is rebuilt.
 curl_stamp="$curl_version with zlib $zlib_version"
@@ -82,6 +85,18 @@ if ! stamp_ok zlib "$zlib_version"; then
     rm -rf "$build"
     stamp zlib "$zlib_version"
     rm -f "$prefix/.curl.stamp" # libcurl links this zlib: built again after it
+    rm -f "$prefix/.xlsxwriter.stamp"
+fi
+
+if ! stamp_ok xlsxwriter "$xlsxwriter_stamp"; then
+    echo "windows-deps: libxlsxwriter $xlsxwriter_version" >&2
+    src=$(fetch_source libxlsxwriter "$xlsxwriter_version")
+    # Its own minizip and tmpfileplus (the upstream tarball bundles both), the zlib above.
+    cmake_build xlsxwriter "$src" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+        -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF -DUSE_OPENSSL_MD5=OFF \
+        -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
+        -DZLIB_INCLUDE_DIR="$prefix/include"
+    stamp xlsxwriter "$xlsxwriter_stamp"
 fi
 
 if ! stamp_ok curl "$curl_stamp"; then

@@ -43,6 +43,7 @@
 #include "results/row_texts.h"
 #include "results/run_rows.h"
 #include "results/xls_export.h"
+#include "results/xlsx_workbook.h"
 
 namespace tarnelo::cli {
 namespace {
@@ -359,11 +360,22 @@ int runOnce(const CliOptions& options, const ServiceConfig& config, OutputFormat
                      "waybill number; the first such cell (or the whole line) was asked about\n",
                      static_cast<long>(ambiguous));
     }
-    if (options.exportFile && lines.size() > kMaxExportRows) {
-        std::fprintf(stderr,
-                     "tarnelo-cli: cannot export to %s: a workbook holds at most %zu rows\n",
-                     options.exportFile->c_str(), kMaxExportRows);
-        return kExitIoError;
+    // One sheet row per line: a list longer than the workbook holds is refused before
+    // the first request.
+    if (options.exportFile) {
+        const std::filesystem::path file = pathFromUtf8(*options.exportFile);
+        if (lines.size() > maxExportRows(file)) {
+            const bool xlsx = isXlsxName(file);
+            writeText(stderr, "tarnelo-cli: cannot export to " + *options.exportFile + ": a " +
+                                  (xlsx ? ".xlsx" : ".xls") + " workbook holds at most " +
+                                  std::to_string(maxExportRows(file)) + " rows, the list has " +
+                                  std::to_string(lines.size()) +
+                                  (xlsx ? "\n"
+                                        : "; export to a name ending in .xlsx instead (it "
+                                          "holds up to " +
+                                              std::to_string(kMaxXlsxDataRows) + " rows)\n"));
+            return kExitIoError;
+        }
     }
 
     StateLoad state;

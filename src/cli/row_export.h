@@ -1,5 +1,5 @@
 #pragma once
-// Saving the rows of a run as an Excel 97-2003 workbook.
+// Saving the rows of a run as an Excel workbook (.xls, or .xlsx by the name).
 
 #include <filesystem>
 #include <string>

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 #include "results/disk_flush.h"
 #include "results/temporary_files.h"
@@ -392,8 +393,17 @@ std::string writeFailureText(const FileWriteError& error) {
     return full ? "磁盘已满" : error.code.message();
 }
 
-std::optional<FileWriteError> writeFileAtomically(const fs::path& file, const ContentWriter& write,
-                                                  const WriteOptions& options) {
+namespace {
+
+// Fills the temporary file: `fd` is open for writing it, `temporary` is its name.
+using TemporaryFiller =
+    std::function<std::optional<FileWriteError>(int fd, const fs::path& temporary)>;
+
+// The one way a file is replaced: checks, temporary file beside the target, `fill`,
+// ownership, flush, rename; the temporary file is removed on any failure.
+std::optional<FileWriteError> replaceThroughTemporary(const fs::path& file,
+                                                      const WriteOptions& options,
+                                                      const TemporaryFiller& fill) {
     const WriteTarget target = resolveWriteTarget(file);
     if (target.problem != WriteTargetProblem::None) {
         return targetFailure(target);
@@ -422,23 +432,7 @@ std::optional<FileWriteError> writeFileAtomically(const fs::path& file, const Co
     if (fd < 0) {
         return failure(WriteStage::Create, lastError(), "cannot create the temporary file");
     }
-    std::optional<FileWriteError> error;
-    {
-        DescriptorBuffer buffer(fd);
-        std::ostream out(&buffer);
-        bool produced = false;
-        try {
-            produced = write(out);
-            out.flush();
-        } catch (const std::exception&) {
-            produced = false;
-        }
-        if (buffer.error()) {
-            error = failure(WriteStage::Write, buffer.error(), "cannot write the temporary file");
-        } else if (!produced || !out) {
-            error = failure(WriteStage::Write, {}, "the contents could not be produced");
-        }
-    }
+    std::optional<FileWriteError> error = fill(fd, temporary);
     if (!error && kept) {
         keepOwnership(fd, *kept);
     }
@@ -462,6 +456,59 @@ std::optional<FileWriteError> writeFileAtomically(const fs::path& file, const Co
     }
     flushFolderToDisk(folder);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileWriteError> writeFileAtomically(const fs::path& file, const ContentWriter& write,
+                                                  const WriteOptions& options) {
+    return replaceThroughTemporary(
+        file, options, [&write](int fd, const fs::path&) -> std::optional<FileWriteError> {
+            DescriptorBuffer buffer(fd);
+            std::ostream out(&buffer);
+            bool produced = false;
+            try {
+                produced = write(out);
+                out.flush();
+            } catch (const std::exception&) {
+                produced = false;
+            }
+            if (buffer.error()) {
+                return failure(WriteStage::Write, buffer.error(),
+                               "cannot write the temporary file");
+            }
+            if (!produced || !out) {
+                return failure(WriteStage::Write, {}, "the contents could not be produced");
+            }
+            return std::nullopt;
+        });
+}
+
+std::optional<FileWriteError> writeFileAtomicallyByName(const fs::path& file,
+                                                        const NamedFileWriter& write,
+                                                        const WriteOptions& options) {
+    return replaceThroughTemporary(
+        file, options, [&write](int, const fs::path& temporary) -> std::optional<FileWriteError> {
+            // The writer opens the file again by its name; the descriptor kept open here
+            // refers to the same file, so ownership and flushing below still apply to it.
+            FileWriteError written;
+            bool produced = false;
+            try {
+                produced = write(temporary, written);
+            } catch (const std::exception&) {
+                produced = false;
+            }
+            if (produced) {
+                return std::nullopt;
+            }
+            written.stage = WriteStage::Write;
+            if (written.reason.empty()) {
+                written.reason = written.code
+                                     ? "cannot write the temporary file: " + written.code.message()
+                                     : "the contents could not be produced";
+            }
+            return written;
+        });
 }
 
 std::string writeFileAtomically(const fs::path& file, std::string_view bytes,

@@ -83,6 +83,18 @@ std::optional<FileWriteError> writeFileAtomically(const std::filesystem::path& f
                                                   const ContentWriter& write,
                                                   const WriteOptions& options = {});
 
+// Writes the new contents by the temporary file's name, for writers that open files
+// themselves; fills `error.code` (and `error.reason`, English) when it can say why it
+// failed, e.g. a full disk. False when the contents could not be written.
+using NamedFileWriter =
+    std::function<bool(const std::filesystem::path& temporary, FileWriteError& error)>;
+
+// writeFileAtomically for a NamedFileWriter: the same temporary file beside the target,
+// the same checks, ownership, flushing and replacement.
+std::optional<FileWriteError> writeFileAtomicallyByName(const std::filesystem::path& file,
+                                                        const NamedFileWriter& write,
+                                                        const WriteOptions& options = {});
+
 // The same for bytes at hand. Returns "" on success, otherwise a reason (English); the
 // target is then as it was. `error`, when given, receives the failure.
 std::string writeFileAtomically(const std::filesystem::path& file, std::string_view bytes,

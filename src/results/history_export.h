@@ -1,7 +1,7 @@
 #pragma once
-// The full-history export: an Excel 97-2003 workbook with one row per tracking event of
-// the given result rows (运单号, 快递公司, 时间, 记录, 最后状态), written by the same writer,
-// with the same checks and messages, as the result-list export.
+// The full-history export: an Excel workbook (.xls, or .xlsx by the name) with one row per
+// tracking event of the given result rows (运单号, 快递公司, 时间, 记录, 最后状态), written
+// by the same writers, with the same checks and messages, as the result-list export.
 
 #include <array>
 #include <filesystem>

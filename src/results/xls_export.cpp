@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "engine/result_row.h"
 #include "results/compound_file.h"
 #include "results/durable_write.h"
 #include "results/xls_workbook.h"
+#include "results/xlsx_workbook.h"
 
 namespace tarnelo {
 
@@ -27,9 +29,7 @@ ExportOutcome outcome(ExportStatus status) {
             return {status, kExportCannotCreateMessage};
         case ExportStatus::WriteFailed:
             return {status, kExportWriteFailedMessage};
-        case ExportStatus::TooManyRows:
-            return {status, "要导出的数据超过 " + std::to_string(kMaxExportRows) +
-                                " 行，超出了 Excel 97-2003 工作表的上限，请先筛选后再分批导出！"};
+        case ExportStatus::TooManyRows:  // tooManyRowsMessage says how many
         case ExportStatus::CellTooLong:
             break;
     }
@@ -45,6 +45,31 @@ ExportOutcome cellTooLong(std::size_t row, const std::string& columnTitle) {
 }
 
 }  // namespace
+
+bool isXlsxName(const fs::path& file) {
+    // Compared byte by byte as UTF-8, so that no name fails a conversion on the way.
+    const std::u8string extension = file.extension().u8string();
+    constexpr std::u8string_view kXlsx = u8".xlsx";
+    return extension.size() == kXlsx.size() &&
+           std::equal(extension.begin(), extension.end(), kXlsx.begin(), [](char8_t a, char8_t b) {
+               return (a >= u8'A' && a <= u8'Z' ? static_cast<char8_t>(a - u8'A' + u8'a') : a) == b;
+           });
+}
+
+std::size_t maxExportRows(const fs::path& file) {
+    return isXlsxName(file) ? kMaxXlsxDataRows : kMaxExportRows;
+}
+
+std::string tooManyRowsMessage(const fs::path& file, std::size_t rows) {
+    const std::string counts = "要导出的数据共 " + std::to_string(rows) + " 行，超过了 ";
+    if (isXlsxName(file)) {
+        return counts + "Excel 工作簿 (.xlsx) 的上限 " + std::to_string(kMaxXlsxDataRows) +
+               " 行，请先筛选后再分批导出！";
+    }
+    return counts + "Excel 97-2003 工作簿 (.xls) 的上限 " + std::to_string(kMaxExportRows) +
+           " 行，无法导出！请改为导出 Excel 工作簿 (.xlsx)，它可容纳 " +
+           std::to_string(kMaxXlsxDataRows) + " 行。";
+}
 
 ExportOutcome exportWorkbook(const fs::path& file, const std::vector<ExportRow>& rows,
                              const ExportProgress& progress) {
@@ -80,8 +105,14 @@ ExportOutcome exportLabelledWorkbook(const fs::path& file, const std::vector<Exp
 ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layout,
                                   std::size_t rowCount, const SheetCellText& cellText,
                                   const ExportProgress& progress) {
-    if (rowCount > kMaxExportRows) {
-        return outcome(ExportStatus::TooManyRows);
+    const bool xlsx = isXlsxName(file);
+    if (xlsx && !xlsxSupported()) {
+        return {ExportStatus::WriteFailed,
+                std::string(kExportWriteFailedMessage) +
+                    "此版本不能写入 Excel 工作簿 (.xlsx)，请改为导出 .xls 文件"};
+    }
+    if (rowCount > maxExportRows(file)) {
+        return {ExportStatus::TooManyRows, tooManyRowsMessage(file, rowCount)};
     }
     std::uint64_t estimatedSize = 0;
     for (std::size_t r = 0; r < rowCount; ++r) {
@@ -93,22 +124,32 @@ ExportOutcome exportSheetWorkbook(const fs::path& file, const SheetLayout& layou
             estimatedSize += 2 * units + 16;
         }
     }
-    if (estimatedSize > kMaxCompoundStreamSize) {
+    if (!xlsx && estimatedSize > kMaxCompoundStreamSize) {
         return outcome(ExportStatus::WriteFailed);
     }
 
-    const std::optional<FileWriteError> failed = writeFileAtomically(
-        file,
-        [&](std::ostream& out) {
-            std::string workbook = buildWorkbookStream(layout, rowCount, cellText, progress);
-            // Keep the workbook a regular stream, as in files Excel writes itself, rather
-            // than one in the mini stream; readers never look past the last sheet's end record.
-            if (workbook.size() < kMiniStreamCutoff) {
-                workbook.resize(kMiniStreamCutoff, '\0');
-            }
-            return writeCompoundFile(out, {{u"Workbook", workbook}});
-        },
-        WriteOptions{.createFolder = false});
+    const std::optional<FileWriteError> failed =
+        xlsx ? writeFileAtomicallyByName(
+                   file,
+                   [&](const fs::path& temporary, FileWriteError& error) {
+                       return writeXlsxWorkbook(temporary, layout, rowCount, cellText, progress,
+                                                error);
+                   },
+                   WriteOptions{.createFolder = false})
+             : writeFileAtomically(
+                   file,
+                   [&](std::ostream& out) {
+                       std::string workbook =
+                           buildWorkbookStream(layout, rowCount, cellText, progress);
+                       // Keep the workbook a regular stream, as in files Excel writes itself,
+                       // rather than one in the mini stream; readers never look past the last
+                       // sheet's end record.
+                       if (workbook.size() < kMiniStreamCutoff) {
+                           workbook.resize(kMiniStreamCutoff, '\0');
+                       }
+                       return writeCompoundFile(out, {{u"Workbook", workbook}});
+                   },
+                   WriteOptions{.createFolder = false});
     if (failed) {
         // Writing itself failed (disk full, say), or the file could not be made or put in
         // place; either way the target stays as it was.

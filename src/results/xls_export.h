@@ -1,5 +1,7 @@
 #pragma once
-// Saving the shown result rows as an Excel 97-2003 workbook (.xls).
+// Saving the shown result rows as an Excel workbook: an Office Open XML workbook when the
+// name ends in ".xlsx" (any case), otherwise an Excel 97-2003 workbook (.xls). Both hold the
+// same sheets, cells and column widths.
 //
 // The workbook has the sheets "Sheet1", "Sheet2", "Sheet3"; Sheet1 carries the seven column
 // titles in row 1 and one text row per result row below it. The file is written as
@@ -33,12 +35,23 @@ struct ExportOutcome {
     std::string message;
 };
 
-inline constexpr std::size_t kMaxExportRows = 65535;       // data rows below the title row
+inline constexpr std::size_t kMaxExportRows = 65535;       // .xls data rows below the title row
 inline constexpr std::size_t kMaxExportCellUnits = 32767;  // UTF-16 code units per cell
 
 inline constexpr const char* kExportOkMessage = "恭喜您，导出成功！";
 inline constexpr const char* kExportCannotCreateMessage = "数据库连接失败！";
 inline constexpr const char* kExportWriteFailedMessage = "导出数据失败！";
+
+// Whether `file` is written as an .xlsx workbook: its extension is ".xlsx" in any case.
+bool isXlsxName(const std::filesystem::path& file);
+
+// Data rows below the title row that the workbook `file` names can hold: 65,535 in a .xls
+// workbook, 1,048,575 in an .xlsx one.
+std::size_t maxExportRows(const std::filesystem::path& file);
+
+// The refusal of `rows` data rows that do not fit the workbook `file` names; for a .xls
+// name it suggests .xlsx. Exports return it (TooManyRows) before anything is written.
+std::string tooManyRowsMessage(const std::filesystem::path& file, std::size_t rows);
 
 using ExportRow = std::array<std::string, 7>;
 using ExportProgress = std::function<void(std::size_t done, std::size_t total)>;

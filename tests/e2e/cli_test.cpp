@@ -1104,6 +1104,48 @@ TEST_F(CliTest, HistoryExportWritesOneSheetRowPerEvent) {
     EXPECT_EQ(requestLog().size(), requests);
 }
 
+// A .xls workbook holds 65,535 rows: a longer list is refused before the first request,
+// more events than that at export time (the failure status of any export), each time
+// pointing to .xlsx, which takes them.
+TEST_F(CliTest, XlsRowLimitPointsToXlsx) {
+    auto sim = startSim();
+    std::string manyLines;
+    for (int i = 0; i < 65536; ++i) {
+        manyLines += "YT100\n";
+    }
+    const CliOutcome refused = runCli(
+        with(hosts(*sim), {"--format", "json", "--export", utf8(dir_ / "list.xls")}), manyLines);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("65536"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("export to a name ending in .xlsx instead"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(requestLog().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "list.xls"));
+
+    // Two parcels of 35,000 events each.
+    const fs::path scenario = writeFile("huge.json", R"({"demo": false,
+        "carriers": [{"code": "yuantong", "name": "圆通速递"}], "numbers": {
+        "BIG1": {"fault": "huge", "hugeEvents": 35000, "detect": ["yuantong"]},
+        "BIG2": {"fault": "huge", "hugeEvents": 35000, "detect": ["yuantong"]}}})");
+    auto huge = startSim({}, utf8(scenario));
+    const CliOutcome tooMany = runCli(
+        with(hosts(*huge), {"--format", "json", "--export-history", utf8(dir_ / "events.xls")}),
+        "BIG1\nBIG2\n");
+    EXPECT_EQ(tooMany.exitCode, 1);
+    EXPECT_NE(tooMany.err.find("70000"), std::string::npos) << tooMany.err;
+    EXPECT_NE(tooMany.err.find(".xlsx"), std::string::npos) << tooMany.err;
+    EXPECT_FALSE(fs::exists(dir_ / "events.xls"));
+
+    const CliOutcome written = runCli(
+        with(hosts(*huge), {"--format", "json", "--export-history", utf8(dir_ / "events.xlsx")}),
+        "BIG1\nBIG2\n");
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    std::ifstream in(dir_ / "events.xlsx", std::ios::binary);
+    std::string magic(4, '\0');
+    in.read(magic.data(), 4);
+    EXPECT_EQ(magic, std::string("PK\x03\x04", 4));
+}
+
 // Several jobs give the very rows of one job, in the same order, although later numbers
 // answer sooner than earlier ones; each number still sends its detection and then its
 // detail requests in order.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -363,6 +364,39 @@ TEST(DurableWrite, ContentsThatFailReplaceNothing) {
         EXPECT_EQ(readFile(folder / "results.json"), "old");
         EXPECT_EQ(folder.names(), std::vector<std::string>{"results.json"});
     }
+}
+
+// A writer that opens the temporary file by name: its file takes the target's place with the
+// target's permissions; its failure, with the system's reason, replaces nothing.
+TEST(DurableWrite, WriterByNameReplacesLikeTheOthers) {
+    TempFolder folder;
+    const fs::path file = folder / "导出.xlsx";
+    writeFile(file, "old");
+    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(file, kept);
+    const auto writeByName = [](const char* text, bool ok, std::errc code) {
+        return [text, ok, code](const fs::path& temporary, FileWriteError& error) {
+            std::ofstream(temporary, std::ios::binary | std::ios::trunc) << text;
+            error.code = std::make_error_code(code);
+            return ok;
+        };
+    };
+
+    std::optional<FileWriteError> error =
+        writeFileAtomicallyByName(file, writeByName("half", false, std::errc::no_space_on_device));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->stage, WriteStage::Write);
+    EXPECT_EQ(writeFailureText(*error), "磁盘已满");
+    EXPECT_EQ(readFile(file), "old");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"导出.xlsx"});
+
+    error = writeFileAtomicallyByName(file, writeByName("new", true, {}));
+    EXPECT_FALSE(error.has_value());
+    EXPECT_EQ(readFile(file), "new");
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(file).permissions(), kept);
+#endif
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"导出.xlsx"});
 }
 
 // The words for the user: what stands at the target, a full disk, else the system's text.

@@ -362,6 +362,37 @@ private slots:
                  QStringLiteral("【乙地】快件已签收"));
     }
 
+    // The save dialog offers .xls first, then .xlsx. More events than a .xls sheet holds are
+    // refused before anything is written, pointing to .xlsx, which takes them.
+    void historyExportBeyondXlsPointsToXlsx() {
+        const QStringList filters = exportNameFilters();
+        QCOMPARE(filters, (QStringList{QStringLiteral("excel文件 (*.xls)"),
+                                       QStringLiteral("excel 2007 工作簿 (*.xlsx)")}));
+        QCOMPARE(exportSuffixForFilter(filters[0]), QStringLiteral("xls"));
+        QCOMPARE(exportSuffixForFilter(filters[1]), QStringLiteral("xlsx"));
+
+        std::vector<std::string> history;
+        for (int i = 1; i <= 70000; ++i) {
+            history.push_back("2026-12-10 09:30:00 第" + std::to_string(i) + "站");
+        }
+        window_->fullResults()->appendRow(makeRow("4", "MANY", "阿尔法快递", "第70000站", "运输中",
+                                                  "未签收", std::move(history)));
+        exportPath_ = dir_.filePath(QStringLiteral("事件太多.xls"));
+        trigger(kExportHistory);
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("error:信息：要导出的数据共 700")),
+                 qPrintable(lastMessage()));
+        QVERIFY(lastMessage().contains(QStringLiteral("请改为导出 Excel 工作簿 (.xlsx)")));
+        QVERIFY(!QFile::exists(exportPath_));
+        QVERIFY(window_->ui().exportProgress->isHidden());
+
+        exportPath_ = dir_.filePath(QStringLiteral("事件太多.xlsx"));
+        trigger(kExportHistory);
+        QCOMPARE(lastMessage(), QStringLiteral("information:信息：恭喜您，导出成功！"));
+        QFile written(exportPath_);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(4), QByteArray("PK\x03\x04", 4));
+    }
+
     void exportFailuresAreReported() {
         // Cancelled: nothing happens.
         trigger(kExport);

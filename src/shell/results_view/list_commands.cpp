@@ -59,6 +59,15 @@ QString fromUtf8(std::string_view text) {
 
 }  // namespace
 
+QStringList exportNameFilters() {
+    return {QStringLiteral("excel文件 (*.xls)"), QStringLiteral("excel 2007 工作簿 (*.xlsx)")};
+}
+
+QString exportSuffixForFilter(const QString& filter) {
+    return filter.contains(QStringLiteral("*.xlsx")) ? QStringLiteral("xlsx")
+                                                     : QStringLiteral("xls");
+}
+
 QString chooseExportFileWithDialog(QWidget* parent) {
     if (!ModalScope::dialogAllowed()) {
         return {};
@@ -66,8 +75,13 @@ QString chooseExportFileWithDialog(QWidget* parent) {
     ModalScope scope;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("excel文件 (*.xls)"));
-    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    // .xls first, as always; the filter chosen gives a name without extension its suffix.
+    dialog.setNameFilters(exportNameFilters());
+    dialog.setDefaultSuffix(exportSuffixForFilter(exportNameFilters().constFirst()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         dialog.setDefaultSuffix(exportSuffixForFilter(filter));
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -122,7 +123,13 @@ private:
     std::unique_ptr<BalloonTip> historyTip_;
 };
 
-// The save dialog of the export: "excel文件 (*.xls)", suffix xls added when missing.
+// The save dialog's filters: "excel文件 (*.xls)", then "excel 2007 工作簿 (*.xlsx)".
+QStringList exportNameFilters();
+// The suffix a name without one gets under `filter`: "xlsx" for the .xlsx filter, else "xls".
+QString exportSuffixForFilter(const QString& filter);
+
+// The save dialog of the export: the filters above, the chosen filter's suffix added when
+// the name has none.
 QString chooseExportFileWithDialog(QWidget* parent);
 
 }  // namespace tarnelo
