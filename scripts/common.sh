@@ -7,6 +7,9 @@ if command -v ccache >/dev/null; then
     cmake_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     # Paths inside the checkout are hashed relative to it: a fresh clone elsewhere hits too.
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+    # With -g ccache hashes the working folder too (it lands in the debug information);
+    # leave it out so that the clone's place does not matter.
+    export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 
 stage_started=$SECONDS
