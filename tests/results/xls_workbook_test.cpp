@@ -31,29 +31,22 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using testing::kPython;
 using testing::readFile;
 using testing::runCommand;
+using testing::shellQuoted;
 using testing::TempFolder;
 using testing::writeFile;
 
 const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xls_read.py";
-constexpr const char* kPython = "/usr/bin/python3";
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
 bool haveXlrd() {
-    return runCommand(std::string(kPython) + " -c 'import xlrd' 2>/dev/null").first == 0;
-}
-
-bool haveLibreOffice() {
-    return runCommand("command -v soffice >/dev/null").first == 0;
+    return testing::pythonHasModule("xlrd");
 }
 
 json readWithXlrd(const fs::path& file, const char* mode = "workbook") {
-    const auto [status, output] = runCommand(std::string(kPython) + " " + quoted(kReaderScript) +
-                                             " " + mode + " " + quoted(file));
+    const auto [status, output] =
+        runCommand(std::string(kPython) + " " + shellQuoted(kReaderScript) + " " + mode + " " +
+                   shellQuoted(file));
     EXPECT_EQ(status, 0) << output;
     return status == 0 ? json::parse(output) : json::object();
 }
@@ -200,8 +193,8 @@ TEST(CompoundFile, StreamsReadBackThroughAnotherReader) {
     EXPECT_EQ(fs::file_size(folder / "file.cfb") % 512, 0u);
 
     fs::create_directory(folder / "out");
-    std::string command = std::string(kPython) + " " + quoted(kReaderScript) + " streams " +
-                          quoted(folder / "file.cfb") + " " + quoted(folder / "out");
+    std::string command = std::string(kPython) + " " + shellQuoted(kReaderScript) + " streams " +
+                          shellQuoted(folder / "file.cfb") + " " + shellQuoted(folder / "out");
     for (const auto& [name, size] : sizes) {
         command += " " + std::string(name.begin(), name.end());
     }
@@ -364,7 +357,7 @@ TEST(XlsExport, XlrdReadsTheTemplateAndEveryCellText) {
 // LibreOffice reads the same workbook, and a header-only one kept in the mini stream.
 // CSV has no carriage returns: LibreOffice writes every line break inside a cell as "\n".
 TEST(XlsExport, LibreOfficeReadsEveryCellText) {
-    if (!haveLibreOffice()) {
+    if (!testing::haveLibreOffice()) {
         GTEST_SKIP() << "LibreOffice is not installed";
     }
     TempFolder folder;
@@ -374,8 +367,8 @@ TEST(XlsExport, LibreOfficeReadsEveryCellText) {
     const std::string command =
         "soffice -env:UserInstallation=file://" + (folder.path() / "lo-profile").string() +
         " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
-        quoted(folder.path()) + " " + quoted(folder / "full.xls") + " " +
-        quoted(folder / "empty.xls") + " 2>&1";
+        shellQuoted(folder.path()) + " " + shellQuoted(folder / "full.xls") + " " +
+        shellQuoted(folder / "empty.xls") + " 2>&1";
     const auto [status, output] = runCommand(command);
     ASSERT_EQ(status, 0) << output;
 

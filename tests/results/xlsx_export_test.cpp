@@ -12,6 +12,7 @@
 #include "results/history_export.h"
 #include "results/xls_export.h"
 #include "results/xlsx_workbook.h"
+#include "support/export_rows.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::manyEvents;
 using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
@@ -27,25 +29,7 @@ using testing::writeFile;
 const std::string kZipMagic("PK\x03\x04", 4);
 const std::string kCompoundMagic("\xD0\xCF\x11\xE0", 4);
 
-const std::vector<ExportRow> kRows = {
-    {"1", "YT2045857126413", "2024-05-06 18:31:20", "圆通速递",
-     "【杭州市】快件已由“菜鸟驿站”代收，取件码 5-2-301", "已签收", "已签收"},
-    {"2", "SF1402457723318", "", "顺丰速运", R"(It's "quoted", <tag> & more)", "派送中", ""},
-    {"3", "line\nbreak", "2024-05-06\r\n10:00", "=1+2", "\x80 bad \xFF bytes", "😀 𠮷", "@"},
-    {"4", "", "", "", std::string(kMaxExportCellUnits, 'z'), "", ""},
-};
-
-// A parcel with `count` events, "第 N 条记录" each.
-ResultRow manyEvents(int count) {
-    ResultRow row;
-    row.cells[kColumnNumber] = "YT70000";
-    row.cells[kColumnCarrier] = "圆通速递";
-    row.cells[kColumnState] = "运输中";
-    for (int i = 1; i <= count; ++i) {
-        row.history.push_back("2026-12-10 09:30:00 第 " + std::to_string(i) + " 条记录");
-    }
-    return row;
-}
+const std::vector<ExportRow>& kRows = testing::awkwardExportRows();
 
 // The extension alone picks the format, in any case; the name's other dots do not count.
 TEST(XlsxExport, ExtensionChoosesTheFormat) {

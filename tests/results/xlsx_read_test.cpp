@@ -15,6 +15,7 @@
 #include "results/xls_export.h"
 #include "results/xls_workbook.h"
 #include "results/xlsx_workbook.h"
+#include "support/export_rows.h"
 #include "support/file_bytes.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
@@ -25,25 +26,23 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using testing::kPython;
+using testing::manyEvents;
 using testing::readFile;
 using testing::runCommand;
+using testing::shellQuoted;
 using testing::TempFolder;
 using testing::writeFile;
 
 const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xlsx_read.py";
-constexpr const char* kPython = "/usr/bin/python3";
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
 bool haveOpenpyxl() {
-    return runCommand(std::string(kPython) + " -c 'import openpyxl' 2>/dev/null").first == 0;
+    return testing::pythonHasModule("openpyxl");
 }
 
 json readWithOpenpyxl(const fs::path& file, const char* mode = "workbook") {
-    const auto [status, output] = runCommand(std::string(kPython) + " " + quoted(kReaderScript) +
-                                             " " + mode + " " + quoted(file));
+    const auto [status, output] =
+        runCommand(std::string(kPython) + " " + shellQuoted(kReaderScript) + " " + mode + " " +
+                   shellQuoted(file));
     EXPECT_EQ(status, 0) << output;
     return status == 0 ? json::parse(output) : json::object();
 }
@@ -58,13 +57,7 @@ std::string shownText(const std::string& cell) {
     return text;
 }
 
-const std::vector<ExportRow> kRows = {
-    {"1", "YT2045857126413", "2024-05-06 18:31:20", "圆通速递",
-     "【杭州市】快件已由“菜鸟驿站”代收，取件码 5-2-301", "已签收", "已签收"},
-    {"2", "SF1402457723318", "", "顺丰速运", R"(It's "quoted", <tag> & more)", "派送中", ""},
-    {"3", "line\nbreak", "2024-05-06\r\n10:00", "=1+2", "\x80 bad \xFF bytes", "😀 𠮷", "@"},
-    {"4", "", "", "", std::string(kMaxExportCellUnits, 'z'), "", ""},
-};
+const std::vector<ExportRow>& kRows = testing::awkwardExportRows();
 
 std::vector<std::string> titles(bool labelled) {
     std::vector<std::string> out(kColumnTitles.begin(), kColumnTitles.end());
@@ -72,18 +65,6 @@ std::vector<std::string> titles(bool labelled) {
         out.emplace_back(kLabelColumnTitle);
     }
     return out;
-}
-
-// A parcel with `count` events, "第 N 条记录" each.
-ResultRow manyEvents(int count) {
-    ResultRow row;
-    row.cells[kColumnNumber] = "YT70000";
-    row.cells[kColumnCarrier] = "圆通速递";
-    row.cells[kColumnState] = "运输中";
-    for (int i = 1; i <= count; ++i) {
-        row.history.push_back("2026-12-10 09:30:00 第 " + std::to_string(i) + " 条记录");
-    }
-    return row;
 }
 
 // Cells, sheets, column widths as in the .xls export, the title row's look; column H only
@@ -165,7 +146,7 @@ TEST(XlsxExport, OpenpyxlReadsSeventyThousandEvents) {
 
 // LibreOffice reads every cell text of the .xlsx workbook.
 TEST(XlsxExport, LibreOfficeReadsEveryCellText) {
-    if (runCommand("command -v soffice >/dev/null").first != 0) {
+    if (!testing::haveLibreOffice()) {
         GTEST_SKIP() << "LibreOffice is not installed";
     }
     TempFolder folder;
@@ -173,7 +154,7 @@ TEST(XlsxExport, LibreOfficeReadsEveryCellText) {
     const std::string command =
         "soffice -env:UserInstallation=file://" + (folder.path() / "lo-profile").string() +
         " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " +
-        quoted(folder.path()) + " " + quoted(folder / "full.xlsx") + " 2>&1";
+        shellQuoted(folder.path()) + " " + shellQuoted(folder / "full.xlsx") + " 2>&1";
     const auto [status, output] = runCommand(command);
     ASSERT_EQ(status, 0) << output;
     // Each cell quoted where CSV needs it; compare the rows as CSV would write them.
