@@ -42,8 +42,8 @@ using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
 
-// A temporary name as a writer with process id `pid` would give it.
-std::string temporaryName(const std::string& target, std::uint64_t pid) {
+// A temporary name as a writer with process id `pid` would give it (the POSIX-only cases).
+[[maybe_unused]] std::string temporaryName(const std::string& target, std::uint64_t pid) {
     return "." + target + ".tarnelo-" + std::to_string(pid) + "-0123abcd.tmp";
 }
 

@@ -64,7 +64,7 @@ private slots:
         model.setStaleRule(*parseServiceTime("2026-12-10 12:00:00"), 3);
         model.appendRow(r);
         QCOMPARE(static_cast<int>(batchGroupOf(model, 0)), group);
-        BatchCounts expected{};
+        BatchGroupCounts expected{};
         expected[static_cast<size_t>(group)] = 1;
         QCOMPARE(countBatch(model), expected);
     }
@@ -79,7 +79,7 @@ private slots:
             model.appendRow(row("2026-12-10 09:00:00", "已签收", "已签收"));
         }
         model.appendRow(row("2026-12-10 09:00:00", "运输中", "未签收"));
-        QCOMPARE(bar.counts(), BatchCounts{});  // not yet: one count for the burst
+        QCOMPARE(bar.counts(), BatchGroupCounts{});  // not yet: one count for the burst
         QTRY_COMPARE(bar.counts()[static_cast<size_t>(BatchGroup::Signed)], 3);
         QCOMPARE(bar.counts()[static_cast<size_t>(BatchGroup::InTransit)], 1);
         QCOMPARE(bar.toolTip(), QStringLiteral("已签收 3 · 运输中 1\n点击一段只显示这些单号"));

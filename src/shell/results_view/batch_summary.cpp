@@ -75,15 +75,15 @@ BatchGroup batchGroupOf(const ResultsModel& model, int index) {
     return BatchGroup::InTransit;
 }
 
-BatchCounts countBatch(const ResultsModel& model) {
-    BatchCounts counts{};
+BatchGroupCounts countBatch(const ResultsModel& model) {
+    BatchGroupCounts counts{};
     for (int index = 0; index < model.rowCount(); ++index) {
         ++counts[static_cast<size_t>(batchGroupOf(model, index))];
     }
     return counts;
 }
 
-QString batchSummaryText(const BatchCounts& counts) {
+QString batchSummaryText(const BatchGroupCounts& counts) {
     QStringList parts;
     for (int group = 0; group < kBatchGroupCount; ++group) {
         if (counts[static_cast<size_t>(group)] > 0) {

@@ -24,7 +24,9 @@ enum class BatchGroup : int {
     Failed,      // 查询失败/网络错误
 };
 inline constexpr int kBatchGroupCount = 6;
-using BatchCounts = std::array<int, kBatchGroupCount>;
+// Rows per group, in the order above (the command line counts with the core's BatchCounts,
+// where 疑似滞留 comes on top of a group instead of being one).
+using BatchGroupCounts = std::array<int, kBatchGroupCount>;
 
 // The group's name as the bar's tooltip says it.
 QString batchGroupName(BatchGroup group);
@@ -32,9 +34,9 @@ QString batchGroupName(BatchGroup group);
 QColor batchGroupColour(BatchGroup group);
 // The group of row `index` of the model.
 BatchGroup batchGroupOf(const ResultsModel& model, int index);
-BatchCounts countBatch(const ResultsModel& model);
+BatchGroupCounts countBatch(const ResultsModel& model);
 // "已签收 3 · 派件中 1 · …", the groups with rows only.
-QString batchSummaryText(const BatchCounts& counts);
+QString batchSummaryText(const BatchGroupCounts& counts);
 
 class BatchSummaryBar : public QWidget {
     Q_OBJECT
@@ -42,7 +44,7 @@ class BatchSummaryBar : public QWidget {
 public:
     BatchSummaryBar(ResultsModel* model, QWidget* parent);
 
-    const BatchCounts& counts() const { return counts_; }
+    const BatchGroupCounts& counts() const { return counts_; }
     // The group drawn at `x`, or -1 where there is none.
     int groupAt(int x) const;
     // Counts now instead of after the pause.
@@ -61,7 +63,7 @@ private:
 
     ResultsModel* model_;
     QTimer* pause_;
-    BatchCounts counts_{};
+    BatchGroupCounts counts_{};
 };
 
 }  // namespace tarnelo
