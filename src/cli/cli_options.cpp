@@ -92,6 +92,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             options.help = true;
             continue;
         }
+        if (argument == "--version") {
+            options.version = true;
+            continue;
+        }
         if (argument == "--only-changed") {
             options.onlyChanged = true;
             continue;

@@ -29,6 +29,7 @@ struct CliOptions {
     std::vector<std::string> onChange;        // program and arguments started per changed row
     std::string inputFile;                    // "" or "-": standard input
     bool help = false;
+    bool version = false;  // print the version and the libraries built in, then end
 };
 
 struct ParsedArguments {
@@ -43,6 +44,7 @@ inline constexpr const char* kUsage =
     "                   [--carrier NUMBER=CODE]... [--jobs N]\n"
     "                   [--stale-days N] [--on-change COMMAND]\n"
     "                   [--watch MINUTES [--min-age MINUTES]] [FILE]\n"
+    "       tarnelo-cli --version | --help\n"
     "  --export FILE.xls          also save the rows as an Excel workbook (.xls; a name\n"
     "                             ending in .xlsx gives an .xlsx workbook)\n"
     "  --export-history FILE.xls  save every tracking event, one sheet row each (.xls holds\n"
@@ -68,7 +70,8 @@ inline constexpr const char* kUsage =
     "                             again (0-1440, default 10; 0: skip signed parcels only)\n"
     "A line with cells (tab, comma or semicolon between them) is a waybill number\n"
     "and a label: the cell that looks like a waybill number is asked about, the\n"
-    "others make the label (a last column 标签, \"label\" in JSON).\n";
+    "others make the label (a last column 标签, \"label\" in JSON).\n"
+    "Without FILE (or with -) the numbers are read from standard input.\n";
 
 // `arguments` excludes the program name. Options take their value as the next argument
 // or after "=" (--format=json); "--" ends the options.

@@ -114,6 +114,10 @@ bool isTerminal(std::FILE* stream) {
     return consoleHandle(stream) != nullptr;
 }
 
+const char* endOfInputKeys() {
+    return "Ctrl+Z, Enter";
+}
+
 bool terminalErasesLines(std::FILE*) {
     // Consoles before Windows 10 print ESC[K as text, and Wine's console accepts the
     // escape-sequence mode but prints it too: the progress line pads with blanks instead.
@@ -153,6 +157,10 @@ bool isTerminal(std::FILE* stream) {
 
 bool terminalErasesLines(std::FILE*) {
     return true;
+}
+
+const char* endOfInputKeys() {
+    return "Ctrl+D";
 }
 
 int writeText(std::FILE* stream, std::string_view utf8) {

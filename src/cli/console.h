@@ -23,6 +23,9 @@ bool isTerminal(std::FILE* stream);
 // false on Windows, where some consoles print it as text.
 bool terminalErasesLines(std::FILE* stream);
 
+// The keys that end typed input at this system's terminal ("Ctrl+D"; "Ctrl+Z, Enter").
+const char* endOfInputKeys();
+
 // Writes UTF-8 text and flushes. On a Windows console the text goes out as UTF-16 in one
 // call: the console decodes each write on its own, so a character split between two
 // writes would show as U+FFFD. Returns 0, or the error number of a failed write (EPIPE

@@ -37,6 +37,7 @@
 #include "engine/waybill_line.h"
 #include "net/list_text.h"
 #include "results/batch_counts.h"
+#include "results/built_with.h"
 #include "results/durable_write.h"
 #include "results/history_export.h"
 #include "results/row_changes.h"
@@ -67,6 +68,12 @@ int usageError(const std::string& reason) {
 std::optional<std::string> readInput(const std::string& file, std::string& error) {
     std::string text;
     if (file.empty() || file == "-") {
+        // Started from a console with no file (a double-click on Windows): say what it waits for.
+        if (isTerminal(stdin)) {
+            writeText(stderr, std::string("tarnelo-cli: type or paste waybill numbers, one per "
+                                          "line, then press ") +
+                                  endOfInputKeys() + " (Ctrl+C cancels)\n");
+        }
         // fread, not std::cin: a failed read (standard input a folder, say) must show as
         // an error, never as an empty list.
         if (const std::string reason = readStreamBytes(stdin, text); !reason.empty()) {
@@ -478,6 +485,19 @@ bool waitForNextRun(std::chrono::minutes interval) {
     return false;
 }
 
+// The version, the licence and the libraries built in, whose notices ship with the program.
+int printVersion() {
+    std::string text =
+        "tarnelo-cli " + tarneloVersion() + "\nLicence: GPL-3.0-or-later (LICENSE)\nBuilt with:\n";
+    for (const BuiltInLibrary& library : coreLibraries()) {
+        text += "  " + library.name + " " + library.version + " (" + library.licence + ")\n";
+    }
+    text +=
+        "Their notices: THIRD-PARTY-NOTICES.txt beside the program (Windows),\n"
+        "/usr/share/doc/tarnelo/copyright (Debian package).\n";
+    return writeText(stdout, text) == 0 ? kExitOk : kExitIoError;
+}
+
 int run(const std::vector<std::string>& arguments) {
     const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty()) {
@@ -487,6 +507,9 @@ int run(const std::vector<std::string>& arguments) {
     if (options.help) {
         std::fputs(kUsage, stdout);
         return kExitOk;
+    }
+    if (options.version) {
+        return printVersion();
     }
 
     ServiceConfig config = ServiceConfig::fromEnvironment();
