@@ -22,6 +22,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Release is -O2, as Debian builds its packages (CMake's default -O3 compiles slower and
+# draws false -Wrestrict warnings from GCC 12's libstdc++).
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
+
+# Our callers never count on which registers a callee leaves alone: with a static Qt two
+# copies of one template function (Qt's and ours) meet at the link, one is kept, and code
+# compiled against the other's register use breaks.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 # A dynamically linked .exe needs the mingw runtime DLLs beside it; Wine then
 # exits with status 53 and no message. Link everything in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -37,7 +37,9 @@ std::string secondsText(std::chrono::milliseconds limit) {
     return std::to_string(ms) + " ms";
 }
 
-// Each line of `text` prefixed with "TAG: ", every line ended by "\n".
+#ifndef _WIN32
+// Each line of `text` prefixed with "TAG: ", every line ended by "\n". (The Windows runner
+// passes a command's standard error through instead of collecting it.)
 std::string prefixedLines(const std::string& tag, const std::string& text) {
     std::string out;
     std::size_t start = 0;
@@ -51,6 +53,7 @@ std::string prefixedLines(const std::string& tag, const std::string& text) {
     }
     return out;
 }
+#endif
 
 }  // namespace
 

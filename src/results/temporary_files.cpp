@@ -1,5 +1,6 @@
 #include "results/temporary_files.h"
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,16 +41,28 @@ bool isHexDigit(char8_t c) {
     return isDigit(c) || (c >= u8'a' && c <= u8'f');
 }
 
+// 32 random bits for a temporary name (SplitMix64 over a per-thread seed). Not std::mt19937:
+// a static Qt for Windows carries its own copy of that engine's code, and mingw's g++ lets
+// the callers in one copy rely on registers the other copy overwrites (interprocedural
+// register allocation across duplicate template copies); QTemporaryDir crashed on it.
+std::uint32_t randomBits() {
+    thread_local std::uint64_t state =
+        (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
 }  // namespace
 
 fs::path unusedTemporaryPath(const fs::path& file) {
-    thread_local std::mt19937 random{std::random_device{}()};
     const std::u8string prefix = u8"." + shortenedName(file.filename().u8string()) +
                                  std::u8string(kMark) +
                                  fs::path(std::to_string(currentProcessId())).u8string() + u8"-";
     for (;;) {
         std::u8string name = prefix;
-        for (std::uint32_t bits = random(), k = 0; k < kRandomDigits; ++k, bits >>= 4) {
+        for (std::uint32_t bits = randomBits(), k = 0; k < kRandomDigits; ++k, bits >>= 4) {
             name.push_back(u8"0123456789abcdef"[bits & 0xF]);
         }
         name += kSuffix;
