@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows programs link (PCRE2, zlib, libcurl and libxlsxwriter
-# from Debian's own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
+# Builds the libraries the Windows programs link (PCRE2, zlib, libcurl, libxlsxwriter and
+# qtbase from Debian's own source packages, GoogleTest from /usr/src/googletest) as static mingw-w64
 # libraries, with a copy of the nlohmann-json headers, into a cache prefix outside
 # every build tree. A library whose stamp matches its version is reused. Progress
 # goes to standard error; the last line printed is the prefix,
@@ -44,18 +44,26 @@ fetch_source() {
 stamp_ok() { [ -f "$prefix/.$1.stamp" ] && [ "$(cat "$prefix/.$1.stamp")" = "$2" ]; }
 stamp() { echo "$2" >"$prefix/.$1.stamp"; }
 
+# Configures, builds and installs one library; its output goes to a log beside the cache,
+# whose end is shown when a step fails.
 cmake_build() {
     local name=$1 src=$2
     shift 2
-    local build=$cache/build-$name
+    local build=$cache/build-$name log=$cache/build-$name.log
     rm -rf "$build"
-    cmake -S "$src" -B "$build" -G Ninja -Wno-dev --log-level=WARNING \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DTARNELO_WIN_DEPS="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
-    nice cmake --build "$build" -j"$jobs" >/dev/null
-    cmake --install "$build" >/dev/null
-    rm -rf "$build"
+    if ! {
+        cmake -S "$src" -B "$build" -G Ninja -Wno-dev --log-level=WARNING \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DTARNELO_WIN_DEPS="$prefix" \
+            -DBUILD_SHARED_LIBS=OFF "$@" &&
+            nice cmake --build "$build" -j"$jobs" &&
+            cmake --install "$build"
+    } >"$log" 2>&1; then
+        tail -40 "$log" >&2
+        echo "windows-deps: building $name failed; the whole log is $log" >&2
+        return 1
+    fi
+    rm -rf "$build" "$log"
 }
 
 if ! stamp_ok pcre2 "$pcre2_version"; then
@@ -109,6 +117,32 @@ if ! stamp_ok curl "$curl_stamp"; then
         -DZLIB_ROOT="$prefix" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
         -DZLIB_INCLUDE_DIR="$prefix/include"
     stamp curl "$curl_stamp"
+fi
+
+# Qt for the window: qtbase from Debian's source, the same version as the Linux Qt, whose
+# moc, rcc and uic serve as host tools. Static, Release, and only what the window uses:
+# Core, Gui, Widgets, Test (for its tests), the windows and offscreen platforms, the
+# Windows styles and the GIF, ICO and JPEG readers. OpenGL stays on (dynamic): without it
+# this version's windows platform does not compile; FreeType stays for the offscreen
+# platform the tests use; Direct2D stays, as without it this version's Gui leaves out the
+# DirectWrite font database the windows platform links. The tablet feature needs wintab.h,
+# which Debian's source leaves out. Changing this list builds Qt again.
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unknown)
+qt_features=(network sql dbus printsupport concurrent xml tabletevent vulkan
+    sessionmanager textodfwriter textmarkdownreader textmarkdownwriter pdf
+    undocommand mdiarea fontdialog wizard keysequenceedit lcdnumber dial
+    imageformat_ppm imageformat_xbm sharedmemory systemsemaphore)
+qt_stamp="qtbase $qt_version without ${qt_features[*]}"
+if ! stamp_ok qtbase "$qt_stamp"; then
+    echo "windows-deps: qtbase $qt_version for mingw (static; the longest step, about half an hour)" >&2
+    src=$(fetch_source qt6-base "$qt_version")
+    off=()
+    for f in "${qt_features[@]}"; do off+=("-DFEATURE_$f=OFF"); done
+    cmake_build qtbase "$src" -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_icu=OFF "${off[@]}"
+    stamp qtbase "$qt_stamp"
 fi
 
 gtest_version=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo unknown)
