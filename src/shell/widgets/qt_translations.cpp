@@ -36,9 +36,13 @@ public:
 bool installQtChineseTranslation(QCoreApplication& app) {
     QCoreApplication::installTranslator(new FileDialogWords(&app));
     auto* translator = new QTranslator(&app);  // lives as long as the application
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
+    // A portable copy (the Windows zip) keeps Qt's file in translations/ beside the program;
+    // an installed Qt has it in its own folder.
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    const bool loaded = translator->load(name, QCoreApplication::applicationDirPath() +
+                                                   QStringLiteral("/translations")) ||
+                        translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (!loaded || !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;
     }
