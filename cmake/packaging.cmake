@@ -1,6 +1,7 @@
 # Packages: `cpack -G DEB` on Linux (both programs, menu entry, icons, AppStream data;
 # dependencies found by dpkg-shlibdeps), `cpack -G ZIP` on a Windows build (a portable
-# folder with tarnelo-cli.exe, tracking-sim.exe for demos and a short read-me).
+# folder with tarnelo.exe, tarnelo-cli.exe, tracking-sim.exe for demos, Qt's Chinese
+# translations, a read-me and the licences).
 include(GNUInstallDirs)
 
 set(CPACK_PACKAGE_NAME tarnelo)
@@ -12,11 +13,26 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     install(TARGETS tracking-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt DESTINATION .
-            RENAME README.txt)
+    # Texts for Notepad: the read-me is UTF-8 with a byte-order mark already; all get CRLF.
+    foreach(text README-windows.txt:README.txt ../LICENSE:LICENSE.txt
+                 THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt)
+        string(REPLACE ":" ";" text ${text})
+        list(GET text 0 from)
+        list(GET text 1 to)
+        configure_file(${PROJECT_SOURCE_DIR}/packaging/${from}
+                       ${PROJECT_BINARY_DIR}/windows-texts/${to} COPYONLY)
+        file(READ ${PROJECT_BINARY_DIR}/windows-texts/${to} content)
+        string(REPLACE "\r\n" "\n" content "${content}")
+        string(REPLACE "\n" "\r\n" content "${content}")
+        file(WRITE ${PROJECT_BINARY_DIR}/windows-texts/${to} "${content}")
+        install(FILES ${PROJECT_BINARY_DIR}/windows-texts/${to} DESTINATION .)
+    endforeach()
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME tarnelo-cli-${PROJECT_VERSION}-windows-x64)
+    set(CPACK_PACKAGE_FILE_NAME tarnelo-${PROJECT_VERSION}-windows-x64)
 else()
+    # Debian's copyright file: Tarnelo's licence and the notices of what is built into it.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian-copyright
+            DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/tarnelo.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
     set(CPACK_GENERATOR DEB)

@@ -14,7 +14,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2
 deb=$(ls "$work"/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 
-expected=(usr/bin/tarnelo-cli usr/share/metainfo/tarnelo.metainfo.xml)
+expected=(usr/bin/tarnelo-cli usr/share/metainfo/tarnelo.metainfo.xml usr/share/doc/tarnelo/copyright)
 if [ "$gui" = ON ]; then
     expected+=(usr/bin/tarnelo usr/share/applications/tarnelo.desktop)
     for size in 16 32 48 64 256; do
