@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows part of the test command: cross-builds the core, tarnelo-cli, tracking-sim
-# and their tests with mingw-w64 into build-mingw/, runs the tests under Wine once as a
+# The Windows part of the test command: cross-builds the window (tarnelo.exe, against the
+# static Qt that scripts/windows-deps.sh builds once per machine), the core, tarnelo-cli,
+# tracking-sim and their tests with mingw-w64 into build-mingw/, runs the tests under Wine once as a
 # Chinese Windows (LC_ALL=zh_CN.UTF-8, ANSI code page 936) and once with C.UTF-8, and
 # packs the portable Windows zip. The Linux build in build/ (made when missing) is the
 # reference for the end-to-end comparison.
@@ -14,17 +15,6 @@ jobs=${TARNELO_JOBS:-$(nproc)}
 cache=${TARNELO_WIN_CACHE:-$HOME/.cache/tarnelo-win}
 export TARNELO_WIN_CACHE=$cache TARNELO_JOBS=$jobs
 prefix=$(./scripts/windows-deps.sh | tail -1)
-
-# The window cannot be built here (no Qt for Windows): its Windows branches, in files that
-# need no Qt, at least compile for syntax.
-for file in $(grep -rl '_WIN32' src/shell --include='*.cpp'); do
-    if grep -q '^#include <Q' "$file"; then
-        echo "windows-test: $file needs Qt for Windows, not checked" >&2
-        continue
-    fi
-    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror \
-        -D_WIN32_WINNT=0x0A00 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -Isrc "$file"
-done
 
 # Linux programs to compare with.
 if [ ! -x build/src/cli/tarnelo-cli ] || [ ! -x build/tools/tracking-sim/tracking-sim ]; then
@@ -47,8 +37,9 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 LC_ALL=zh_CN.UTF-8 start_wine
 
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" -DTARNELO_GUI=OFF -DTARNELO_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=Release "${cmake_launcher[@]}" -DTARNELO_BENCH=OFF \
       -DTARNELO_WIN_DEPS="$prefix" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DTARNELO_LINUX_BUILD_DIR="$root/build" >/dev/null
 LC_ALL=zh_CN.UTF-8 cmake --build build-mingw -j"$jobs"
 
