@@ -2,15 +2,29 @@
 # Builds everything and runs every test: once in a normal build, then once more
 # under AddressSanitizer + UBSan (the window's tests too, offscreen); then the core
 # tests under ThreadSanitizer, a link-time one-definition-rule check and a short run of
-# every fuzz target over its seeds. Each stage prints its time when it ends.
+# every fuzz target over its seeds; last the Windows build under Wine. Each stage prints its
+# time when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 ./scripts/setup.sh
+./scripts/setup-windows.sh
 stage_done "set-up"
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}"
+# The Windows libraries (Qt for Windows the longest, once per machine) build in the
+# background at the lowest priority from the start: they take the processor time the
+# Linux stages leave idle (test runs, fuzzing, links) and are waited for before the
+# Windows stage.
+win_deps_log=$(mktemp)
+TARNELO_JOBS=$jobs setsid nice -n 19 ./scripts/windows-deps.sh >"$win_deps_log" 2>&1 &
+win_deps=$!
+# A failed stage ends the script: the background build (its own process group) goes too.
+trap 'kill -- -"$win_deps" 2>/dev/null || true; rm -f "$win_deps_log"' EXIT
+
+# The benchmarks are not run here, so they are not built either (TARNELO_BENCH=OFF).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_launcher[@]}" \
+      -DTARNELO_BENCH=OFF
 cmake --build build -j"$jobs"
 stage_done "build"
 ctest --test-dir build --output-on-failure -j"$jobs"
@@ -40,7 +54,16 @@ stage_done "one-definition-rule link"
 FUZZ_SECONDS=${FUZZ_SECONDS:-6} ./scripts/fuzz.sh
 stage_done "fuzzing"
 
-# Windows: tarnelo-cli, tracking-sim and the core and end-to-end tests cross-built with
-# mingw-w64 and run under Wine in a Chinese and an English locale; the portable zip.
+# Windows: the window, tarnelo-cli, tracking-sim and their tests cross-built with mingw-w64
+# and run under Wine in a Chinese and an English locale; the portable zip.
+if ! wait "$win_deps"; then
+    cat "$win_deps_log" >&2
+    echo "test: building the Windows libraries failed" >&2
+    exit 1
+fi
+trap - EXIT
+cat "$win_deps_log" >&2
+rm -f "$win_deps_log"
+stage_done "windows libraries (waited for)"
 ./scripts/windows-test.sh
 stage_done "windows"
