@@ -133,7 +133,8 @@ qt_features=(network sql dbus printsupport concurrent xml tabletevent vulkan
     undocommand mdiarea fontdialog wizard keysequenceedit lcdnumber dial
     imageformat_ppm imageformat_xbm sharedmemory systemsemaphore)
 qt_stamp="qtbase $qt_version without ${qt_features[*]}"
-if ! stamp_ok qtbase "$qt_stamp"; then
+# TARNELO_WINDOWS_QT=0 leaves Qt out (the Windows programs are then built without the window).
+if [ "${TARNELO_WINDOWS_QT:-1}" != 0 ] && ! stamp_ok qtbase "$qt_stamp"; then
     echo "windows-deps: qtbase $qt_version for mingw (static; the longest step, about half an hour)" >&2
     src=$(fetch_source qt6-base "$qt_version")
     off=()

@@ -36,8 +36,14 @@ start_wine() {
 trap 'wineserver -k 2>/dev/null || true' EXIT
 LC_ALL=zh_CN.UTF-8 start_wine
 
+# TARNELO_WINDOWS_QT=0: the core, tarnelo-cli and tracking-sim only, without Qt and the window.
+window=ON
+if [ "${TARNELO_WINDOWS_QT:-1}" = 0 ]; then
+    window=OFF
+    echo "windows-test: without the window (TARNELO_WINDOWS_QT=0)" >&2
+fi
 cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release "${cmake_launcher[@]}" -DTARNELO_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=Release "${cmake_launcher[@]}" -DTARNELO_BENCH=OFF -DTARNELO_GUI=$window \
       -DTARNELO_WIN_DEPS="$prefix" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
       -DTARNELO_LINUX_BUILD_DIR="$root/build" >/dev/null
