@@ -13,10 +13,9 @@ stage_done "set-up"
 
 jobs=$(nproc)
 # The window for Windows needs Qt for Windows, built from Debian's source once per machine
-# (about 35 minutes on two cores): with it the first run on a fresh machine comes near
-# CI's time limit, so it is asked for with TARNELO_WINDOWS_QT=1. Without it the Windows
-# stage builds and tests the core, tarnelo-cli and tracking-sim.
-export TARNELO_WINDOWS_QT=${TARNELO_WINDOWS_QT:-0}
+# (about 35 minutes of two cores, in the background below). TARNELO_WINDOWS_QT=0 leaves Qt
+# and the window out of the Windows stage (the core, tarnelo-cli and tracking-sim only).
+export TARNELO_WINDOWS_QT=${TARNELO_WINDOWS_QT:-1}
 # The Windows libraries (Qt for Windows the longest, once per machine) build in the
 # background at the lowest priority from the start: they take the processor time the
 # Linux stages leave idle (test runs, fuzzing, links) and are waited for before the
@@ -59,9 +58,9 @@ stage_done "one-definition-rule link"
 FUZZ_SECONDS=${FUZZ_SECONDS:-6} ./scripts/fuzz.sh
 stage_done "fuzzing"
 
-# Windows: tarnelo-cli, tracking-sim (and with TARNELO_WINDOWS_QT=1 the window) and their
-# tests cross-built with mingw-w64 and run under Wine in a Chinese and an English locale;
-# the portable zip.
+# Windows: the window, tarnelo-cli and tracking-sim (without the window when
+# TARNELO_WINDOWS_QT=0) and their tests cross-built with mingw-w64 and run under Wine in a
+# Chinese and an English locale; the portable zip.
 if ! wait "$win_deps"; then
     cat "$win_deps_log" >&2
     echo "test: building the Windows libraries failed" >&2

@@ -131,8 +131,13 @@ qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || echo unkn
 qt_features=(network sql dbus printsupport concurrent xml tabletevent vulkan
     sessionmanager textodfwriter textmarkdownreader textmarkdownwriter pdf
     undocommand mdiarea fontdialog wizard keysequenceedit lcdnumber dial
-    imageformat_ppm imageformat_xbm sharedmemory systemsemaphore)
-qt_stamp="qtbase $qt_version without ${qt_features[*]}"
+    imageformat_ppm imageformat_xbm sharedmemory systemsemaphore
+    graphicsview calendarwidget dockwidget splashscreen fontcombobox syntaxhighlighter
+    columnview)
+# Qt's inline and template code meets ours at the link: a change of the compiler flags in
+# the toolchain file builds Qt again too.
+toolchain_sum=$(sha1sum "$toolchain" | cut -c1-12)
+qt_stamp="qtbase $qt_version without ${qt_features[*]}; toolchain $toolchain_sum"
 # TARNELO_WINDOWS_QT=0 leaves Qt out (the Windows programs are then built without the window).
 if [ "${TARNELO_WINDOWS_QT:-1}" != 0 ] && ! stamp_ok qtbase "$qt_stamp"; then
     echo "windows-deps: qtbase $qt_version for mingw (static; the longest step, about half an hour)" >&2
