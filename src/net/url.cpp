@@ -8,6 +8,17 @@ namespace {
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
 
+// Where the ":port" of an authority ("host:port") may start: after the closing bracket of an
+// IPv6 literal ("[::1]:8080"), whose own colons are no port separators; else at its start.
+// An opening bracket without a closing one is no literal.
+std::size_t portSearchFrom(std::string_view authority) {
+    if (!authority.starts_with('[')) {
+        return 0;
+    }
+    const std::size_t close = authority.find(']');
+    return close == std::string_view::npos ? 0 : close + 1;
+}
+
 }  // namespace
 
 bool isHttpsUrl(std::string_view url) {
@@ -28,7 +39,7 @@ std::string urlHost(std::string_view url, bool keepPort) {
     }
     std::string host = textBetween(address, prefix, "/");
     if (!keepPort) {
-        host = host.substr(0, host.find(':'));
+        host = host.substr(0, host.find(':', portSearchFrom(host)));
     }
     return host;
 }
@@ -36,7 +47,7 @@ std::string urlHost(std::string_view url, bool keepPort) {
 int urlPort(std::string_view url) {
     const std::string host = urlHost(url, true);
     const std::size_t colon = host.rfind(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string::npos || colon < portSearchFrom(host)) {
         return isHttpsUrl(url) ? 443 : 80;
     }
     // The leading digits count, as an integer conversion reads them; anything out of the

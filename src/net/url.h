@@ -10,7 +10,8 @@ namespace tarnelo {
 // True when the address starts with "https://", in any letter case.
 bool isHttpsUrl(std::string_view url);
 
-// The host in lower case, with its ":port" only when keepPort is true.
+// The host in lower case, with its ":port" only when keepPort is true. An IPv6 literal keeps
+// its brackets ("[::1]"), as an address built from the host needs them.
 std::string urlHost(std::string_view url, bool keepPort = false);
 
 // The explicit port, else 443 for HTTPS and 80 for HTTP. A port that is not a number

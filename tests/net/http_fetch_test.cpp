@@ -284,21 +284,36 @@ TEST(HttpFetchWire, BodiesGoOutAsGiven) {
 }
 
 // With a proxy the request goes to the proxy in absolute form; the target host is never
-// contacted (nor resolved) by us.
+// contacted (nor resolved) by us. An IPv6 literal reaches the wire with its brackets.
 TEST(HttpFetchWire, ProxyReceivesTheAbsoluteAddress) {
+    struct Case {
+        std::string address;
+        std::string target;  // the request target and the Host value the proxy sees
+        std::string host;
+    };
+    const std::vector<Case> cases = {
+        {"http://tracking.invalid/queryDetail.php?nu=1",
+         "http://tracking.invalid/queryDetail.php?nu=1", "tracking.invalid"},
+        {"http://[::1]:18080/queryDetail.php?nu=2", "http://[::1]:18080/queryDetail.php?nu=2",
+         "[::1]:18080"},
+        {"[::1]/x", "http://[::1]/x", "[::1]"},
+    };
     LoopbackServer proxy = answeringWith(httpAnswer("HTTP/1.1 200 OK", "", "via proxy"));
-    HttpRequest request = requestFor("http://tracking.invalid/queryDetail.php?nu=1");
-    request.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    const HttpResponse response = httpFetch(request);
-    EXPECT_EQ(response.body, "via proxy");
-    ASSERT_EQ(proxy.requests().size(), 1u);
-    const std::string raw = proxy.requests()[0];
-    EXPECT_EQ(requestLine(raw), "GET http://tracking.invalid/queryDetail.php?nu=1 HTTP/1.1");
-    EXPECT_THAT(headerLines(raw),
-                ElementsAreArray(
-                    {std::string("Host: tracking.invalid"), kAgentLine, std::string("Accept: */*"),
-                     std::string("Referer: http://tracking.invalid/queryDetail.php?nu=1"),
-                     std::string("Accept-Language: zh-cn"), std::string(kFormType)}));
+    for (const Case& c : cases) {
+        HttpRequest request = requestFor(c.address);
+        request.proxy = "127.0.0.1:" + std::to_string(proxy.port());
+        const HttpResponse response = httpFetch(request);
+        EXPECT_EQ(response.body, "via proxy") << c.address << ": " << response.errorText;
+        ASSERT_FALSE(proxy.requests().empty()) << c.address;
+        const std::string raw = proxy.requests().back();
+        EXPECT_EQ(requestLine(raw), "GET " + c.target + " HTTP/1.1");
+        EXPECT_THAT(
+            headerLines(raw),
+            ElementsAreArray({"Host: " + c.host, kAgentLine, std::string("Accept: */*"),
+                              "Referer: " + c.address, std::string("Accept-Language: zh-cn"),
+                              std::string(kFormType)}));
+    }
+    EXPECT_EQ(proxy.requests().size(), cases.size());
 }
 
 // The header block comes back as received with "Set-Cookie" in one spelling; the cookies it

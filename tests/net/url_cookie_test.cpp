@@ -36,6 +36,15 @@ TEST(UrlSplit, HostPortAndPath) {
         {"http://example.com:abc/", "example.com", "example.com:abc", 0, "/"},
         {"http://example.com:70000/", "example.com", "example.com:70000", 0, "/"},
         {"http://example.com:81x/", "example.com", "example.com:81x", 81, "/"},
+        // An IPv6 literal keeps its brackets; its own colons are no port separators.
+        {"[::1]:18080", "[::1]", "[::1]:18080", 18080, "/"},
+        {"http://[::1]:18080/path", "[::1]", "[::1]:18080", 18080, "/path"},
+        {"https://[::1]/x", "[::1]", "[::1]", 443, "/x"},
+        {"http://[::1]", "[::1]", "[::1]", 80, "/"},
+        {"HTTP://[2001:DB8::A]:8080/Q?a=[1]", "[2001:db8::a]", "[2001:db8::a]:8080", 8080,
+         "/Q?a=[1]"},
+        {"[::ffff:127.0.0.1]/x", "[::ffff:127.0.0.1]", "[::ffff:127.0.0.1]", 80, "/x"},
+        {"http://[::1]:abc/", "[::1]", "[::1]:abc", 0, "/"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(urlHost(c.url), c.host) << c.url;
