@@ -22,10 +22,6 @@ namespace tarnelo {
 namespace {
 
 constexpr long kMaxRedirects = 10;
-// The routine takes the body from the HTTP client in reads of this many bytes at most.
-// How the client itself receives from the connection is its own affair: libcurl keeps its
-// default receive buffer, so a page of a few KB comes off the socket in one go.
-constexpr std::size_t kReadBufferBytes = 1024;
 // One response's header block; a server that never ends its headers is cut off here.
 constexpr std::size_t kMaxHeaderBytes = 256 * 1024;
 
@@ -245,9 +241,7 @@ size_t onBodyBytes(char* data, size_t size, size_t count, void* user) {
         exchange.bodyTooLarge = true;
         return 0;  // aborts the transfer; the answer counts as empty
     }
-    for (std::size_t read = 0; read < length; read += kReadBufferBytes) {
-        exchange.body.append(data + read, std::min(kReadBufferBytes, length - read));
-    }
+    exchange.body.append(data, length);
     return length;
 }
 

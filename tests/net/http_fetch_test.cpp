@@ -487,8 +487,21 @@ TEST(HttpFetchFailure, LimitsEmptyTheBody) {
         std::string expectedBody;
     };
     const std::string kilobyte(1000, 'k');
+    std::string longBody;
+    for (int i = 0; longBody.size() < 300'000; ++i) {
+        longBody += std::to_string(i) + ",";
+    }
     const std::vector<Case> cases = {
         {"body exactly at the cap", {httpAnswer("HTTP/1.1 200 OK", "", kilobyte)}, 1000, kilobyte},
+        // Bodies that arrive in many pieces: the cap counts all of them.
+        {"long body exactly at the cap",
+         {httpAnswer("HTTP/1.1 200 OK", "", longBody)},
+         longBody.size(),
+         longBody},
+        {"long body one byte over the cap",
+         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + longBody},
+         longBody.size() - 1,
+         ""},
         {"announced body over the cap", {httpAnswer("HTTP/1.1 200 OK", "", kilobyte)}, 999, ""},
         {"body without length over the cap",
          {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kilobyte + kilobyte},
