@@ -523,15 +523,32 @@ HttpResponse httpFetch(const HttpRequest& request) {
     }
     if (reachedHeaders) {
         response.headers = normalizeSetCookie(exchange.finalHeaders);
-        std::string returned = cookiesFromHeaders(*response.headers);
-        if (request.cookies) {
-            std::string merged = *request.cookies;
-            mergeCookies(merged, returned);
-            response.cookies = std::move(merged);
-        }
-        response.returnedCookies = std::move(returned);
+        response.requestCookies_ = request.cookies;
     }
     return response;
+}
+
+std::optional<std::string> HttpResponse::returnedCookies() const {
+    if (!headers) {
+        return std::nullopt;
+    }
+    std::string returned = cookiesFromHeaders(*headers);
+    if (requestCookies_) {
+        // Merging compacts the new cookies as well; they come back so.
+        std::string merged = *requestCookies_;
+        mergeCookies(merged, returned);
+    }
+    return returned;
+}
+
+std::optional<std::string> HttpResponse::cookies() const {
+    if (!headers || !requestCookies_) {
+        return std::nullopt;
+    }
+    std::string returned = cookiesFromHeaders(*headers);
+    std::string merged = *requestCookies_;
+    mergeCookies(merged, returned);
+    return merged;
 }
 
 std::string httpGetText(const std::string& url) {

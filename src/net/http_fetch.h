@@ -64,11 +64,21 @@ struct HttpResponse {
 
     bool ok() const { return error == HttpErrorKind::None; }
 
-    // The output values exist only when the exchange got as far as the response
-    // headers; otherwise the caller's own values stay untouched.
-    std::optional<std::string> headers;          // raw block, "Set-Cookie" normalised
-    std::optional<std::string> returnedCookies;  // "a=1; b=2"
-    std::optional<std::string> cookies;          // merged, only when the request supplied cookies
+    // The header block, and the cookies read from it, exist only when the exchange got as
+    // far as the response headers.
+    std::optional<std::string> headers;  // raw block, "Set-Cookie" normalised
+
+    // The cookies are read from the header block when asked for, not on every answer.
+    // Those the answer sets: "a=1; b=2" ("a=1;b=2", compacted, when the request supplied
+    // cookies).
+    std::optional<std::string> returnedCookies() const;
+    // The request's own cookies merged with the answer's; only when the request supplied
+    // cookies (even none).
+    std::optional<std::string> cookies() const;
+
+private:
+    friend HttpResponse httpFetch(const HttpRequest& request);
+    std::optional<std::string> requestCookies_;  // the request's own cookies, when it had some
 };
 
 HttpResponse httpFetch(const HttpRequest& request);

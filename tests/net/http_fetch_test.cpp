@@ -94,8 +94,8 @@ LoopbackServer answeringWith(std::string answer) {
 void expectNoAnswer(const HttpResponse& response) {
     EXPECT_EQ(response.body, "");
     EXPECT_EQ(response.headers, std::nullopt);
-    EXPECT_EQ(response.returnedCookies, std::nullopt);
-    EXPECT_EQ(response.cookies, std::nullopt);
+    EXPECT_EQ(response.returnedCookies(), std::nullopt);
+    EXPECT_EQ(response.cookies(), std::nullopt);
 }
 
 // The system's own requests go out as exactly these bytes: libcurl adds Host (and the
@@ -349,8 +349,8 @@ TEST(HttpFetchResponse, HeadersAndCookiesOfTheAnswer) {
         EXPECT_THAT(*response.headers, ::testing::EndsWith("\r\n\r\n")) << c.name;
         EXPECT_THAT(*response.headers, Not(HasSubstr("SET-COOKIE"))) << c.name;
         EXPECT_THAT(*response.headers, Not(HasSubstr("set-cookie"))) << c.name;
-        EXPECT_EQ(response.returnedCookies, c.returnedCookies) << c.name;
-        EXPECT_EQ(response.cookies, c.mergedCookies) << c.name;
+        EXPECT_EQ(response.returnedCookies(), c.returnedCookies) << c.name;
+        EXPECT_EQ(response.cookies(), c.mergedCookies) << c.name;
     }
 }
 
