@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,6 +89,12 @@ public:
     }
     ~SilentServer() { ::close(fd_); }
     int port() const { return port_; }
+    // True once a connection waits in the backlog (the socket reads as ready then), false
+    // when none came within the limit.
+    bool waitForConnection(std::chrono::milliseconds limit) const {
+        pollfd listening{fd_, POLLIN, 0};
+        return ::poll(&listening, 1, static_cast<int>(limit.count())) == 1;
+    }
 
 private:
     int fd_ = -1;
@@ -122,13 +129,16 @@ TEST(ReadFeed, SilentServerTimesOut) {
 TEST(ReadFeed, CancelAbandonsTheRead) {
     SilentServer server;
     std::atomic<bool> cancel{false};
+    // The flag is set once the read has connected and waits for an answer.
+    bool connected = false;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(100ms);
+        connected = server.waitForConnection(10s);
         cancel = true;
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(readFeed(loopback(server.port(), "/feed/query.xml"), 60s, &cancel), "");
     canceller.join();
+    EXPECT_TRUE(connected) << "the read never connected";
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 

@@ -4,12 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "net/http_fetch.h"
 #include "support/sim_process.h"
+#include "support/temp_folder.h"
+#include "wait_until.h"
 
 namespace tarnelo {
 namespace {
@@ -84,18 +89,28 @@ TEST(HttpErrorKind, FaultsOfTheServiceAreToldApart) {
 
 // A request given up because its cancel flag was set says so, apart from a time-out.
 TEST(HttpErrorKind, CancelledRequestIsCancelled) {
-    testing::SimProcess sim;
+    const testing::TempFolder folder("tarnelo-cancel");
+    const std::filesystem::path logFile = folder / "requests.jsonl";
+    testing::SimProcess sim({"--log", logFile.string()});
     ASSERT_TRUE(sim.running());
     std::atomic<bool> cancel = false;
     HttpRequest request;
     request.url = "http://" + sim.address() + "/queryDetail.php?com=x&nu=FAULTSTALL";
     request.cancel = &cancel;
-    std::thread stopper([&cancel] {
-        std::this_thread::sleep_for(200ms);
+    // The flag is set once the simulator has logged the request, which it then leaves
+    // unanswered.
+    bool arrived = false;
+    std::thread stopper([&] {
+        arrived = testing::waitUntil([&logFile] {
+            std::ifstream log(logFile);
+            const std::string text{std::istreambuf_iterator<char>(log), {}};
+            return text.find("FAULTSTALL") != std::string::npos;
+        });
         cancel = true;
     });
     const HttpResponse response = httpFetch(request);
     stopper.join();
+    EXPECT_TRUE(arrived) << "the request never reached the simulator";
     EXPECT_STREQ(kindName(response.error), "Cancelled");
     // Once set, the flag stops the next request before it is sent.
     EXPECT_STREQ(kindName(httpFetch(request).error), "Cancelled");

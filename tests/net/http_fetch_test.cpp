@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "loopback_server.h"
+#include "wait_until.h"
 
 namespace tarnelo {
 namespace {
@@ -25,6 +26,7 @@ using ::testing::Not;
 using testing::Reply;
 using ::testing::StartsWith;
 using testing::unusedPort;
+using testing::waitUntil;
 
 const std::string kAgentLine = std::string("User-Agent: ") + kDefaultAgent;
 constexpr const char* kFormType = "Content-Type: application/x-www-form-urlencoded";
@@ -466,14 +468,18 @@ TEST(HttpFetchFailure, CancelFlagEndsAWaitingRequest) {
     std::atomic<bool> cancel = false;
     HttpRequest request = requestFor(silent.url("/x"));
     request.cancel = &cancel;
-    std::thread closer([&cancel] {
-        std::this_thread::sleep_for(200ms);
+    // The flag is set once the request has reached the server and waits for its answer.
+    bool arrived = false;
+    std::thread closer([&] {
+        arrived = waitUntil([&silent] { return !silent.requests().empty(); });
         cancel = true;
     });
     const auto started = std::chrono::steady_clock::now();
     const HttpResponse response = httpFetch(request);
     const auto waited = std::chrono::steady_clock::now() - started;
     closer.join();
+    EXPECT_TRUE(arrived) << "the request never reached the server";
+    EXPECT_EQ(response.error, HttpErrorKind::Cancelled) << response.errorText;
     EXPECT_TRUE(response.body.empty());
     EXPECT_LT(waited, kHttpRequestTimeout / 2) << "the request waited for its time-out";
 }
