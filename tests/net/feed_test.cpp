@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,13 @@ struct FeedValueCase {
     std::string_view marker;
     std::string expected;
 };
+
+// ctest names a value-parameterised case after how its parameter prints, in place of its
+// index ("Cases/FeedValueTest.CutsTheValueAfterTheFirstMarker/Notice"); a case printed as its
+// name gets a plain test name instead of the struct's raw bytes.
+void PrintTo(const FeedValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FeedValueTest : public ::testing::TestWithParam<FeedValueCase> {};
 
@@ -57,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FeedValueCase{"HyphenBeforeMarkerIgnored", "a-b 最新版本：v2-", kFeedNewestVersionMarker,
                       "v2"},
         FeedValueCase{"EmptyFeed", "", kFeedNoticeMarker, ""},
-        FeedValueCase{"EmptyMarker", "abc-", "", ""}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+        FeedValueCase{"EmptyMarker", "abc-", "", ""}));
 
 // A loopback port nobody listens on.
 int closedPort() {
@@ -217,6 +224,11 @@ struct FeedFaultCase {
     bool readable;
 };
 
+// Printed as its name, for ctest's test name (see FeedValueCase).
+void PrintTo(const FeedFaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FeedFaultTest : public ::testing::TestWithParam<FeedFaultCase> {};
 
 // A feed the server fails to deliver reads as empty; one with broken bytes still reads,
@@ -247,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FeedFaultTest,
                          ::testing::Values(FeedFaultCase{"ServerError", "http500", false},
                                            FeedFaultCase{"Dropped", "drop", false},
                                            FeedFaultCase{"Stalled", "stall", false},
-                                           FeedFaultCase{"InvalidUtf8", "invalid-utf8", true}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+                                           FeedFaultCase{"InvalidUtf8", "invalid-utf8", true}));
 
 }  // namespace
 }  // namespace tarnelo
