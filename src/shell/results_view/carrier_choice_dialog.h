@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "shell/run/query_runner.h"
+#include "shell/run/carrier_choice.h"
 
 class QLabel;
 class QLineEdit;

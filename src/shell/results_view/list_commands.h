@@ -16,7 +16,7 @@
 
 #include "results/xls_export.h"
 #include "shell/results_view/filter_window.h"
-#include "shell/run/query_runner.h"
+#include "shell/run/carrier_choice.h"
 
 class QKeyEvent;
 class QLabel;

@@ -13,6 +13,7 @@
 #include "engine/carrier_override.h"
 #include "engine/result_row.h"
 #include "engine/service_config.h"
+#include "shell/run/carrier_choice.h"
 
 namespace tarnelo {
 
@@ -22,17 +23,10 @@ struct RunOptions {
     CarrierOverrides carrierOverrides;
 };
 
-// One entry of the service's carrier list, as the window shows it.
-struct CarrierChoice {
-    QString code;
-    QString name;
-};
-
 }  // namespace tarnelo
 
 Q_DECLARE_METATYPE(tarnelo::ResultRow)
 Q_DECLARE_METATYPE(tarnelo::RunOptions)
-Q_DECLARE_METATYPE(QList<tarnelo::CarrierChoice>)
 
 namespace tarnelo {
 
