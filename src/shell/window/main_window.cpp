@@ -474,7 +474,7 @@ QString MainWindow::planAutomaticRun(const QString& numbers, const std::vector<s
         return numbers;
     }
     AutoRunPlan plan =
-        planAutoRun(list, previousResults_, WallClock::now(),
+        planAutoRun(list, previousResults_, services_.clock(),
                     AutoRunSkipSetting{true, clampSkipMinutes(ui_.skipMinutesBox->value())});
     if (plan.skippedCount == 0) {
         return numbers;
@@ -527,7 +527,7 @@ void MainWindow::addPendingRows() {
         pendingProgress_.reset();
     }
     std::vector<ResultRow> rows;
-    const auto now = WallClock::now();
+    const auto now = services_.clock();
     for (ResultRow& row : std::exchange(pendingRows_, {})) {
         std::vector<ResultRow> added = runRows_.answered(std::move(row), now);
         std::move(added.begin(), added.end(), std::back_inserter(rows));
@@ -613,7 +613,7 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
 }
 
 void MainWindow::showKeptResults() {
-    const auto now = WallClock::now();
+    const auto now = services_.clock();
     ResultsLoad load = resultsKeeper_->load(now);
     if (load.status != ResultsLoadStatus::Ok) {
         const std::string note = resultsLoadNote(load);
@@ -645,14 +645,14 @@ void MainWindow::keepRunResults(const std::vector<ResultRow>& shown, bool stoppe
     // What this run showed is what the next one is compared with, and what the next start
     // shows.
     std::vector<QueriedRow> kept =
-        runRows_.kept(shown, stopped, previousResults_, WallClock::now());
+        runRows_.kept(shown, stopped, previousResults_, services_.clock());
     previousResults_ = kept;
-    resultsKeeper_->save(SavedResults{WallClock::now(), std::move(kept)});
+    resultsKeeper_->save(SavedResults{services_.clock(), std::move(kept)});
 }
 
 void MainWindow::keepRowsOfClosingRun(bool stopped) {
     std::vector<ResultRow> shown = fullResults_->rows();
-    const auto now = WallClock::now();
+    const auto now = services_.clock();
     for (ResultRow& row : std::exchange(pendingRows_, {})) {
         std::vector<ResultRow> added = runRows_.answered(std::move(row), now);
         std::move(added.begin(), added.end(), std::back_inserter(shown));

@@ -69,7 +69,8 @@ struct MainWindowServices {
     // The file the rows of the last run are kept in between starts (defaultResultsPath()
     // in the program); empty keeps nothing.
     QString resultsPath = {};
-    // The time the 疑似滞留 rule measures from; WallClock::now when empty.
+    // The window's clock: ages of kept answers, the automatic run's plan, the 疑似滞留
+    // rule, the time stamps of kept results; WallClock::now when empty.
     std::function<WallClock::time_point()> clock = {};
 };
 
