@@ -9,6 +9,10 @@ namespace tarnelo {
 
 namespace {
 
+// Kept for the whole program, not per window: exec() nests its event loop on the one
+// window thread's stack, so a dialog opened for any window holds up the code of every
+// window beneath it, and a window may only go once the whole stack has unwound. The
+// count therefore belongs to the thread's event loop stack, of which there is one.
 int openDialogs = 0;
 QList<QPointer<QWidget>> windowsToDelete;
 // Windows asked to go, until they are gone: no dialog opens meanwhile.
