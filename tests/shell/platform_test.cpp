@@ -57,7 +57,7 @@ void PlatformTest::loopbackHosts_data() {
     QTest::newRow("ipv6 in brackets") << "[::1]:18080" << true;
     QTest::newRow("bare ipv6") << "::1" << true;
     QTest::newRow("with scheme and path") << "http://127.0.0.1:1/feed.xml" << true;
-    QTest::newRow("real service") << "www.kuaidi100.com" << false;
+    QTest::newRow("remote service") << "tracking.example.invalid" << false;
     QTest::newRow("lookalike name") << "127.0.0.1.example.com" << false;
     QTest::newRow("lookalike subdomain") << "localhost.example.com" << false;
     QTest::newRow("user part names loopback") << "http://127.0.0.1@example.com/" << false;
@@ -80,8 +80,8 @@ void PlatformTest::checkPassesForLocalService_data() {
     QTest::addColumn<bool>("passes");
     QTest::addColumn<int>("probeAsked");
     QTest::newRow("local service, offline") << "127.0.0.1:1" << false << true << 0;
-    QTest::newRow("one remote host, offline") << "www.kuaidi100.com" << false << false << 1;
-    QTest::newRow("one remote host, online") << "www.kuaidi100.com" << true << true << 1;
+    QTest::newRow("one remote host, offline") << "tracking.example.invalid" << false << false << 1;
+    QTest::newRow("one remote host, online") << "tracking.example.invalid" << true << true << 1;
 }
 
 // With every tracking host on this computer the platform is not even asked.

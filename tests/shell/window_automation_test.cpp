@@ -131,7 +131,7 @@ private:
 void WindowAutomationTest::offlineStartUpReportsAndAsksToEnd() {
     messages_.shown.clear();
     ServiceConfig remote;
-    remote.mainHost = remote.wechatHost = remote.mobileHost = "www.kuaidi100.com";
+    remote.mainHost = remote.wechatHost = remote.mobileHost = "tracking.example.invalid";
     auto window = makeWindow(remote, false);
     QSignalSpy failed(&window->automation(), &WindowAutomation::startupCheckFailed);
     window->startUp();
