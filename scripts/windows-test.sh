@@ -66,4 +66,7 @@ LC_ALL=C.UTF-8 ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${ski
     -R 'WineConsole|CliConsole|CliTest|Gb18030|ListText'
 stage_done "windows tests, C.UTF-8"
 
-(cd build-mingw && cpack -G ZIP >/dev/null && ls -1 ./*.zip)
+# The zip is for users, whose program is the window: none is made without it.
+if [ "$window" = ON ]; then
+    (cd build-mingw && cpack -G ZIP >/dev/null && ls -1 ./*.zip)
+fi
