@@ -17,9 +17,10 @@ jobs=$(nproc)
 # and the window out of the Windows stage (the core, tarnelo-cli and tracking-sim only).
 export TARNELO_WINDOWS_QT=${TARNELO_WINDOWS_QT:-1}
 # The Windows libraries (Qt for Windows the longest, once per machine) build in the
-# background at the lowest priority from the start: they take the processor time the
-# Linux stages leave idle (test runs, fuzzing, links) and are waited for before the
-# Windows stage.
+# background from the start, beside the Linux stages, and are waited for before the
+# Windows stage. Its own session, so that it can be stopped as a group; note that on a
+# kernel that groups the scheduling by session (autogroup) the nice value only orders it
+# among its own processes, so it shares the processors with the Linux stages evenly.
 win_deps_log=$(mktemp)
 TARNELO_JOBS=$jobs setsid nice -n 19 ./scripts/windows-deps.sh >"$win_deps_log" 2>&1 &
 win_deps=$!
