@@ -10,6 +10,8 @@ if command -v ccache >/dev/null; then
     # With -g ccache hashes the working folder too (it lands in the debug information);
     # leave it out so that the clone's place does not matter.
     export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+    # rcc otherwise puts each picture's modification time, new in every clone, into its output.
+    export QT_RCC_SOURCE_DATE_OVERRIDE=${QT_RCC_SOURCE_DATE_OVERRIDE:-1}
 fi
 
 stage_started=$SECONDS

@@ -13,11 +13,8 @@
 
 #include "support/demo_numbers.h"
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 #include "support/windows_process.h"
-
-#ifndef TARNELO_CLI_PATH
-#define TARNELO_CLI_PATH "tarnelo-cli"
-#endif
 
 namespace tarnelo {
 namespace {
@@ -75,7 +72,8 @@ protected:
 
     // Runs tarnelo-cli on our console (every standard stream on it); its exit status.
     int runOnConsole(const std::vector<std::string>& arguments) {
-        std::vector<std::string> args = {TARNELO_CLI_PATH};
+        const std::string built = testing::cliPath();
+        std::vector<std::string> args = {built.empty() ? "tarnelo-cli" : built};
         args.insert(args.end(), arguments.begin(), arguments.end());
         // The child's standard streams are the console, not what ours were redirected to.
         const HANDLE ourOutput = GetStdHandle(STD_OUTPUT_HANDLE);

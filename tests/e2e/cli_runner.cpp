@@ -23,11 +23,19 @@
 extern char** environ;
 #endif
 
-#ifndef TARNELO_CLI_PATH
-#define TARNELO_CLI_PATH "tarnelo-cli"
-#endif
+#include "support/test_locations.h"
 
 namespace tarnelo::testing {
+
+namespace {
+
+// tarnelo-cli of this build, or the one on PATH where it is not built.
+std::string cliProgram() {
+    const std::string path = cliPath();
+    return path.empty() ? "tarnelo-cli" : path;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -45,7 +53,7 @@ void readAll(HANDLE pipe, std::string& into) {
 
 CliOutcome runCli(const std::vector<std::string>& arguments, const std::string& input,
                   const std::map<std::string, std::string>& environment) {
-    std::vector<std::string> args = {TARNELO_CLI_PATH};
+    std::vector<std::string> args = {cliProgram()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     const std::wstring block = environmentWithout("TARNELO_", environment);
     ChildPipes pipes;
@@ -101,7 +109,7 @@ CliOutcome runChild(const std::vector<std::string>& arguments, const std::string
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> args = {TARNELO_CLI_PATH};
+    std::vector<std::string> args = {cliProgram()};
     args.insert(args.end(), arguments.begin(), arguments.end());
 
     const pid_t pid = ::fork();

@@ -27,6 +27,7 @@
 
 #include "e2e/cli_runner.h"
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 #include "support/utf8_path.h"
 
 namespace tarnelo {
@@ -139,8 +140,7 @@ protected:
         return path;
     }
 
-    static inline const std::string kScenario =
-        std::string(TARNELO_TEST_DATA_DIR) + "/e2e/cli_scenario.json";
+    static inline const std::string kScenario = testing::testDataDir() + "/e2e/cli_scenario.json";
     static inline const std::string kMixedInput = "YT100\r\n\r\n TWO \r\nNOPE\r\nA B&C\r\nEMS1\r\n";
     fs::path dir_;
 };
@@ -357,8 +357,8 @@ TEST_F(CliTest, UnreadableStandardInputExitsOne) {
 #ifdef _WIN32
     GTEST_SKIP() << "needs a shell redirection from a folder";
 #else
-    const std::string command = std::string(TARNELO_CLI_PATH) + " --format json < '" +
-                                dir_.string() + "' > '" + (dir_ / "out").string() + "' 2> '" +
+    const std::string command = testing::cliPath() + " --format json < '" + dir_.string() +
+                                "' > '" + (dir_ / "out").string() + "' 2> '" +
                                 (dir_ / "err").string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -626,13 +626,17 @@ TEST_F(CliTest, StoppedRunKeepsThePreviousRowsOfNumbersNotReached) {
 }
 #endif
 
-#ifdef TARNELO_STALLING_RESOLVER
+#ifndef _WIN32
 // Ctrl+C while a name lookup hangs ends the run at once: the request gives up without
 // waiting for the lookup (which hangs for 20 s here), and the program ends as stopped.
 TEST_F(CliTest, SignalDuringAHangingNameLookupEndsTheRun) {
+    const std::string resolver = testing::stallingResolverPath();
+    if (resolver.empty()) {
+        GTEST_SKIP() << "the stalling resolver is not built";
+    }
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::map<std::string, std::string> environment = {
-        {"LD_PRELOAD", TARNELO_STALLING_RESOLVER},
+        {"LD_PRELOAD", resolver},
         // The preloaded library comes before the sanitizer's runtime in a sanitized build.
         {"ASAN_OPTIONS",
          std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"}};
@@ -968,8 +972,7 @@ TEST_F(CliTest, CarrierOverrideSkipsDetection) {
 // Runs kept in a state file: the first run marks nothing, the next marks exactly the parcel
 // that moved on, --only-changed prints just that one; without --state no file and no key.
 TEST_F(CliTest, StateFileMarksRowsThatMovedOn) {
-    auto sim =
-        startSim({}, std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json");
+    auto sim = startSim({}, testing::testDataDir() + "/tracking_sim_scenario_progress.json");
     const fs::path state = dir_ / "状态" / "state.json";
     const std::string input = "MOVES001\nSTILL001\n";
     const auto changedFlags = [](const std::vector<json>& rows) {
@@ -1013,8 +1016,7 @@ TEST_F(CliTest, StateFileMarksRowsThatMovedOn) {
 // and the answer after the failure is compared with the one before it, so 已揽收, HTTP 500,
 // 派件中 is a change with its digest. A number never answered stays a plain failure.
 TEST_F(CliTest, LastGoodAnswerSurvivesAFailure) {
-    auto sim =
-        startSim({}, std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json");
+    auto sim = startSim({}, testing::testDataDir() + "/tracking_sim_scenario_progress.json");
     const fs::path state = dir_ / "state.json";
     const std::string input = "FAILS001\nFAULT500X\n";
     const auto runWithState = [&] {

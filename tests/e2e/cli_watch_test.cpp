@@ -19,6 +19,7 @@
 #include "e2e/cli_runner.h"
 #include "net/loopback_server.h"
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 #include "support/utf8_path.h"
 
 namespace tarnelo {
@@ -33,7 +34,7 @@ using tarnelo::testing::SimProcess;
 using tarnelo::testing::utf8;
 
 const std::string kProgressScenario =
-    std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json";
+    testing::testDataDir() + "/tracking_sim_scenario_progress.json";
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
@@ -153,7 +154,7 @@ TEST_F(CliWatchTest, NotifyExamplePostsTheChangedRowAsJson) {
         return testing::Reply{testing::httpAnswer("HTTP/1.1 204 No Content", "", "")};
     });
     const fs::path state = dir_ / "state.json";
-    const std::string notify = std::string(TARNELO_TEST_DATA_DIR) + "/../../examples/notify.sh";
+    const std::string notify = testing::testDataDir() + "/../../examples/notify.sh";
     const std::vector<std::string> options = {"--format",    "json",    "--stale-days",
                                               "0",           "--state", utf8(state),
                                               "--on-change", notify,    utf8(list_)};

@@ -13,6 +13,7 @@
 #include "net/http_fetch.h"
 #include "net/regex_object.h"
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 
 namespace tarnelo {
 namespace {
@@ -20,8 +21,7 @@ namespace {
 using testing::SimProcess;
 namespace fs = std::filesystem;
 
-const std::string kScenario =
-    std::string(TARNELO_TEST_DATA_DIR) + "/tracking_sim_scenario_progress.json";
+const std::string kScenario = testing::testDataDir() + "/tracking_sim_scenario_progress.json";
 
 std::string detailPage(const SimProcess& sim, const std::string& code, const std::string& number) {
     return httpGetText("http://" + sim.address() + "/queryDetail.php?com=" + code +
@@ -77,7 +77,7 @@ TEST(TrackingSimProgress, MalformedSequenceStopsTheStart) {
         std::ofstream(file) << c.scenario;
         std::string output;
         FILE* pipe = ::popen(
-            (std::string(TRACKING_SIM_PATH) + " --port 0 --scenario '" + file.string() + "' 2>&1")
+            (testing::trackingSimPath() + " --port 0 --scenario '" + file.string() + "' 2>&1")
                 .c_str(),
             "r");
         ASSERT_NE(pipe, nullptr);

@@ -33,6 +33,7 @@
 #include "support/demo_numbers.h"
 #include "support/exec_arguments.h"
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 
 namespace tarnelo {
 namespace {
@@ -170,7 +171,7 @@ std::string detailTarget(const std::string& code, const std::string& number) {
 }
 
 std::string dataFile(const std::string& name) {
-    return std::string(TARNELO_TEST_DATA_DIR) + "/" + name;
+    return testing::testDataDir() + "/" + name;
 }
 
 // A scratch folder removed with the test.
@@ -209,7 +210,7 @@ Child spawnSim(const std::vector<std::string>& arguments) {
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
         return {};
     }
-    std::vector<std::string> args = {TRACKING_SIM_PATH};
+    std::vector<std::string> args = {testing::trackingSimPath()};
     args.insert(args.end(), arguments.begin(), arguments.end());
     const pid_t pid = ::fork();
     if (pid == 0) {

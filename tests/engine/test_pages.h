@@ -5,10 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_locations.h"
+
 namespace tarnelo::testing {
 
 inline std::string enginePage(const std::string& name) {
-    std::ifstream in(std::string(TARNELO_TEST_DATA_DIR) + "/engine/" + name, std::ios::binary);
+    std::ifstream in(testDataDir() + "/engine/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

@@ -18,6 +18,7 @@
 #include "support/file_bytes.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "support/test_locations.h"
 
 namespace tarnelo {
 namespace {
@@ -28,7 +29,7 @@ using testing::readFile;
 using testing::runCommand;
 using testing::TempFolder;
 
-const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xls_read.py";
+const fs::path kReaderScript = fs::path(testing::testDataDir()) / ".." / "results" / "xls_read.py";
 
 bool haveXlrd() {
     return runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null").first == 0;

@@ -24,6 +24,7 @@
 #include "support/file_bytes.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "support/test_locations.h"
 
 namespace tarnelo {
 namespace {
@@ -38,7 +39,7 @@ using testing::shellQuoted;
 using testing::TempFolder;
 using testing::writeFile;
 
-const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xls_read.py";
+const fs::path kReaderScript = fs::path(testing::testDataDir()) / ".." / "results" / "xls_read.py";
 bool haveXlrd() {
     return testing::pythonHasModule("xlrd");
 }

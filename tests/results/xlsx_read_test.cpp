@@ -19,6 +19,7 @@
 #include "support/file_bytes.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
+#include "support/test_locations.h"
 
 namespace tarnelo {
 namespace {
@@ -34,7 +35,7 @@ using testing::shellQuoted;
 using testing::TempFolder;
 using testing::writeFile;
 
-const fs::path kReaderScript = fs::path(TARNELO_TEST_DATA_DIR) / ".." / "results" / "xlsx_read.py";
+const fs::path kReaderScript = fs::path(testing::testDataDir()) / ".." / "results" / "xlsx_read.py";
 bool haveOpenpyxl() {
     return testing::pythonHasModule("openpyxl");
 }

@@ -32,9 +32,9 @@ class ExportIdentityTest : public QObject {
 
 private slots:
     void windowAndCliExportTheSameBytes() {
-#ifndef TARNELO_CLI_PATH
-        QSKIP("tarnelo-cli is not built");
-#else
+        if (testing::cliPath().empty()) {
+            QSKIP("tarnelo-cli is not built");
+        }
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString scenario = testing::twoParcelScenarioFile(dir.path());
@@ -64,7 +64,7 @@ private slots:
         const QString list = dir.filePath(QStringLiteral("list.txt"));
         QVERIFY(writeBytes(list, numbers.toUtf8()));
         QProcess cli;
-        cli.setProgram(QStringLiteral(TARNELO_CLI_PATH));
+        cli.setProgram(QString::fromStdString(testing::cliPath()));
         cli.setArguments({QStringLiteral("--main-host"), sim.address(),
                           QStringLiteral("--wechat-host"), sim.address(),
                           QStringLiteral("--mobile-host"), sim.address(),
@@ -78,7 +78,6 @@ private slots:
         const QByteArray fromCli = readBytes(cliFile);
         QVERIFY(!fromWindow.isEmpty());
         QVERIFY(fromWindow == fromCli);
-#endif
     }
 };
 

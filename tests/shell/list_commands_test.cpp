@@ -485,7 +485,7 @@ private:
     static QJsonObject readWorkbook(const QString& path) {
         QProcess reader;
         reader.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(TARNELO_SOURCE_DIR "/tests/results/xls_read.py"),
+                     {QString::fromStdString(testing::sourceDir() + "/tests/results/xls_read.py"),
                       QStringLiteral("workbook"), path});
         if (!reader.waitForFinished(60000) || reader.exitCode() != 0) {
             return {};

@@ -17,6 +17,7 @@
 #include "shell/tray/tray_controller.h"
 #include "shell/widgets/message_sink.h"
 #include "shell/window/main_window.h"
+#include "support/test_locations.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -102,8 +103,7 @@ private:
 class SimServer {
 public:
     explicit SimServer(const QStringList& extraArguments = {}) {
-#ifdef TRACKING_SIM_PATH
-        process_.setProgram(QStringLiteral(TRACKING_SIM_PATH));
+        process_.setProgram(QString::fromStdString(testing::trackingSimPath()));
         process_.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} +
                               extraArguments);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
@@ -121,9 +121,6 @@ public:
         if (match.hasMatch()) {
             address_ = match.captured(1);
         }
-#else
-        Q_UNUSED(extraArguments);
-#endif
     }
     ~SimServer() {
         if (process_.state() != QProcess::NotRunning) {
@@ -137,12 +134,8 @@ public:
     SimServer(const SimServer&) = delete;
     SimServer& operator=(const SimServer&) = delete;
 
-    bool running() const {
-        return !address_.isEmpty();
-    }
-    QString address() const {
-        return address_;
-    }  // "127.0.0.1:PORT"
+    bool running() const { return !address_.isEmpty(); }
+    QString address() const { return address_; }  // "127.0.0.1:PORT"
 
     // Every host and feed of the service on this server.
     ServiceConfig config() const {

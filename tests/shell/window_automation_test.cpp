@@ -18,6 +18,7 @@
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/message_sink.h"
 #include "shell/window/main_window.h"
+#include "support/test_locations.h"
 
 using namespace tarnelo;
 
@@ -59,7 +60,7 @@ public:
             }
             arguments << QStringLiteral("--scenario") << file.fileName();
         }
-        process_.start(QStringLiteral(TRACKING_SIM_PATH), arguments);
+        process_.start(QString::fromStdString(testing::trackingSimPath()), arguments);
         QByteArray line;
         while (!line.contains('\n') && process_.waitForReadyRead(10000)) {
             line += process_.readAllStandardOutput();

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_locations.h"
+
 namespace tarnelo::testing {
 
 inline std::filesystem::path demoNumbersFile() {
-    return std::filesystem::path(TARNELO_TEST_DATA_DIR) / ".." / ".." / "examples" /
-           "demo-numbers.txt";
+    return std::filesystem::path(testDataDir()) / ".." / ".." / "examples" / "demo-numbers.txt";
 }
 
 // Its numbers in order, without line ends or empty lines.

@@ -16,9 +16,7 @@
 #include "support/exec_arguments.h"
 #endif
 
-#ifndef TRACKING_SIM_PATH
-#define TRACKING_SIM_PATH "tracking-sim"
-#endif
+#include "support/test_locations.h"
 
 namespace tarnelo::testing {
 
@@ -59,7 +57,7 @@ bool readLine(HANDLE pipe, std::string& line, int timeoutMs) {
 }  // namespace
 
 SimProcess::SimProcess(std::vector<std::string> extraArguments) {
-    std::vector<std::string> args = {TRACKING_SIM_PATH, "--port", "0"};
+    std::vector<std::string> args = {trackingSimPath(), "--port", "0"};
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
     ChildPipes pipes;
     process_ = startProcess(args, nullptr, {.output = true}, pipes);
@@ -117,7 +115,7 @@ SimProcess::SimProcess(std::vector<std::string> extraArguments) {
     if (::pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> args = {TRACKING_SIM_PATH, "--port", "0"};
+    std::vector<std::string> args = {trackingSimPath(), "--port", "0"};
     args.insert(args.end(), extraArguments.begin(), extraArguments.end());
 
     pid_ = ::fork();
