@@ -39,6 +39,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 
 extern char** environ;
 
@@ -47,6 +48,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 namespace fs = std::filesystem;
+using tarnelo::testing::cliPath;
 using tarnelo::testing::SimProcess;
 
 double millisecondsSince(Clock::time_point start) {
@@ -99,10 +101,12 @@ struct CliRun {
 // tarnelo-cli on `numbers`, rows to /dev/null; wall time from spawn to exit.
 CliRun runCli(const SimProcess& sim, const fs::path& numbers, int jobs) {
     const std::string address = sim.address();
-    std::vector<std::string> arguments = {
-        TARNELO_CLI_PATH,     "--main-host",   address,    "--wechat-host", address,
-        "--mobile-host",      address,         "--format", "json",          "--jobs",
-        std::to_string(jobs), numbers.string()};
+    std::vector<std::string> arguments = {cliPath()};
+    for (const char* hostOption : {"--main-host", "--wechat-host", "--mobile-host"}) {
+        arguments.insert(arguments.end(), {hostOption, address});
+    }
+    arguments.insert(arguments.end(), {"--format", "json", "--jobs", std::to_string(jobs)});
+    arguments.push_back(numbers.string());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());

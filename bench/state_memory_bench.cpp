@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/sim_process.h"
+#include "support/test_locations.h"
 
 extern char** environ;
 
@@ -39,7 +40,7 @@ struct CliRun {
 };
 
 CliRun runCli(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), TARNELO_CLI_PATH);
+    arguments.insert(arguments.begin(), tarnelo::testing::cliPath());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
