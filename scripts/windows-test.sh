@@ -27,8 +27,11 @@ export WINEPREFIX=${WINEPREFIX:-$cache/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 unset DISPLAY
+# `wineserver -k` only asks the old server to go: wait until it has, or the new persistent
+# server and the first tests may meet a server on its way out.
 start_wine() {
     wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
     mkdir -p "$WINEPREFIX"
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1
@@ -54,16 +57,23 @@ skip=()
 if [ -s build-mingw/tests-not-under-wine.txt ]; then
     skip=(-E "$(cat build-mingw/tests-not-under-wine.txt)")
 fi
+# A test program that Wine failed to start (seen once on a fresh machine: no output at all,
+# 0.03 s) says nothing about the program; failed tests run once more, and say so, and a
+# test that fails twice fails the command.
+wine_ctest() {
+    ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}" "$@" && return 0
+    echo "windows-test: running the failed tests once more" >&2
+    ctest --test-dir build-mingw --output-on-failure --rerun-failed "${skip[@]}" "$@"
+}
 # Every test as a Chinese Windows (code page 936); with C.UTF-8 (code page 1252) only those
 # whose outcome depends on the code page: the console, the command line and the list text.
 echo "== Windows tests under Wine, LC_ALL=zh_CN.UTF-8" >&2
 LC_ALL=zh_CN.UTF-8 start_wine
-LC_ALL=zh_CN.UTF-8 ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}"
+LC_ALL=zh_CN.UTF-8 wine_ctest
 stage_done "windows tests, zh_CN"
 echo "== Windows console and text tests under Wine, LC_ALL=C.UTF-8" >&2
 LC_ALL=C.UTF-8 start_wine
-LC_ALL=C.UTF-8 ctest --test-dir build-mingw --output-on-failure -j"$jobs" "${skip[@]}" \
-    -R 'WineConsole|CliConsole|CliTest|Gb18030|ListText'
+LC_ALL=C.UTF-8 wine_ctest -R 'WineConsole|CliConsole|CliTest|Gb18030|ListText'
 stage_done "windows tests, C.UTF-8"
 
 # The zip is for users, whose program is the window: none is made without it.
