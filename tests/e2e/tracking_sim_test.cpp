@@ -572,6 +572,58 @@ TEST_F(DemoServiceTest, FaultStallHoldsOnlyItsOwnConnection) {
     EXPECT_EQ(get(port(), "/tutorial.html").status, 200);
 }
 
+// A held number's detection and detail requests get no answer while other numbers are
+// served; released, they get the answers they would have had, and later ones come at once.
+// The hold controls take POST and a number only.
+TEST(TrackingSimTest, HeldNumberWaitsUntilReleased) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.running());
+    const int port = sim.port();
+    struct Case {
+        const char* method;
+        const char* target;
+        int status;
+    };
+    const Case controls[] = {
+        {"GET", "/sim/hold?num=HELD1", 405},
+        {"POST", "/sim/hold", 400},
+        {"POST", "/sim/release?num=", 400},
+        {"POST", "/sim/hold?num=HELD1", 200},
+    };
+    for (const auto& c : controls) {
+        EXPECT_EQ(ask(port, c.method, c.target).status, c.status) << c.method << " " << c.target;
+    }
+    const std::string detectionTarget = "/autonumber/auto?num=HELD1";
+    const std::string pageTarget = detailTarget("shunfeng", "HELD1");
+    std::vector<int> waiting;
+    for (const auto& request :
+         {requestText("POST", detectionTarget), requestText("GET", pageTarget)}) {
+        waiting.push_back(connectTo(port));
+        ASSERT_GE(waiting.back(), 0);
+        ::send(waiting.back(), request.data(), request.size(), MSG_NOSIGNAL);
+    }
+    EXPECT_EQ(ask(port, "POST", "/autonumber/auto?num=HELD2").status, 200);
+    for (const int fd : waiting) {
+        // No answer within this time is the point: the bounded wait is the check.
+        const auto held = readToEnd(fd, 300);
+        EXPECT_TRUE(held.timedOut);
+        EXPECT_EQ(held.bytes, "");
+    }
+
+    EXPECT_EQ(ask(port, "POST", "/sim/release?num=HELD1").status, 200);
+    std::vector<Answer> released;
+    for (const int fd : waiting) {
+        const auto answers = parseAnswers(readToEnd(fd, 10'000).bytes);
+        ::close(fd);
+        ASSERT_EQ(answers.size(), 1u);
+        released.push_back(answers[0]);
+    }
+    const auto later = ask(port, "POST", detectionTarget);
+    EXPECT_EQ(later.status, 200);
+    EXPECT_EQ(released[0].body, later.body);
+    EXPECT_EQ(released[1].body, get(port, pageTarget).body);
+}
+
 // A second candidate array makes two candidates; only the second carrier's page has
 // the events.
 TEST_F(DemoServiceTest, DualNumbersAnswerWithTwoCandidateArrays) {
@@ -622,8 +674,8 @@ TEST(TrackingSimTest, SplitPortsServeOneHostEach) {
     }
 }
 
-// SIGTERM and SIGINT end the simulator with status 0, even with a stalled connection
-// open; the banner is the first line on stdout.
+// SIGTERM and SIGINT end the simulator with status 0, even with a stalled connection or a
+// held request open; the banner is the first line on stdout.
 TEST(TrackingSimTest, StopsCleanlyOnSignals) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
@@ -634,6 +686,10 @@ TEST(TrackingSimTest, StopsCleanlyOnSignals) {
         const int stalled = connectTo(portOf(banner));
         const auto request = requestText("GET", detailTarget("ems", "FAULTSTALL"));
         ::send(stalled, request.data(), request.size(), MSG_NOSIGNAL);
+        ASSERT_EQ(ask(portOf(banner), "POST", "/sim/hold?num=HELD1").status, 200);
+        const int held = connectTo(portOf(banner));
+        const auto heldRequest = requestText("POST", "/autonumber/auto?num=HELD1");
+        ::send(held, heldRequest.data(), heldRequest.size(), MSG_NOSIGNAL);
         ASSERT_EQ(get(portOf(banner), "/all/").status, 200);  // the stall has begun
 
         ::kill(child.pid, signal);
@@ -641,7 +697,9 @@ TEST(TrackingSimTest, StopsCleanlyOnSignals) {
         const auto rest = readToEnd(child.out, 1000);
         EXPECT_EQ(rest.bytes, "") << "nothing may follow the banner on stdout";
         EXPECT_FALSE(readToEnd(stalled, 1000).timedOut) << "the stalled connection is closed";
+        EXPECT_FALSE(readToEnd(held, 1000).timedOut) << "the held connection is closed";
         ::close(stalled);
+        ::close(held);
         ::close(child.out);
         ::close(child.err);
     }

@@ -56,11 +56,9 @@ struct Shown {
         host.show();
     }
 
-    // What the screen shows of the window, against a drawing of the same window with a
-    // plain see-through label.
+    // Whether the screen shows the window as a drawing of the same window with a plain
+    // see-through label does. Waited for: a change shows once the window has repainted.
     bool screenShowsTheWindow() {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
         const QImage onScreen = host.screen()
                                     ->grabWindow(host.winId(), 0, 0, host.width(), host.height())
                                     .toImage()
@@ -90,14 +88,13 @@ private slots:
         shown.label->holdBackdrop();
         QTRY_VERIFY(shown.label->paintsBackdrop());
         QVERIFY(shown.label->testAttribute(Qt::WA_OpaquePaintEvent));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
 
-        // A new text repaints the label alone.
+        // A new text repaints the label alone: once it shows, the window has not painted.
         const int paintsBefore = shown.host.paints;
         shown.label->setText(QStringLiteral("正在查询 2/41：JD0001"));
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
         QCOMPARE(shown.host.paints, paintsBefore);
-        QVERIFY(shown.screenShowsTheWindow());
 
         // The window's background changes: the label takes it again.
         shown.host.colour = Qt::darkRed;
@@ -105,13 +102,13 @@ private slots:
         shown.label->retakeBackdrop();
         QTRY_VERIFY(shown.label->paintsBackdrop());
         shown.label->setText(QStringLiteral("正在查询 3/41"));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
 
         // Resized, the window lays its background out again.
         shown.host.resize(520, 260);
         QTRY_VERIFY(shown.label->paintsBackdrop());
         shown.label->setText(QStringLiteral("正在查询 4/41"));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
 
         // Hidden with its page, it takes the picture again once shown.
         shown.page->hide();
@@ -121,7 +118,7 @@ private slots:
         shown.page->show();
         QTRY_VERIFY(shown.label->paintsBackdrop());
         shown.label->setText(QStringLiteral("正在查询 5/41"));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
 
         // Released, it is a see-through label again.
         shown.label->releaseBackdrop();
@@ -132,7 +129,7 @@ private slots:
         shown.label->retakeBackdrop();  // not held: nothing happens
         QCoreApplication::processEvents();
         QVERIFY(!shown.label->paintsBackdrop());
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
     }
 
     // A widget stacked over the label (the export's progress bar lies over the status
@@ -149,7 +146,7 @@ private slots:
         above->hide();
         QTRY_VERIFY(shown.label->paintsBackdrop());
         shown.label->setText(QStringLiteral("正在查询 9/41"));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
 
         // Resized while hidden, it hears of it only while the window draws the picture
         // (Qt sends a hidden widget's resize then): the picture is taken once more, with
@@ -157,9 +154,8 @@ private slots:
         above->resize(220, 30);
         shown.label->retakeBackdrop();
         QTRY_VERIFY(shown.label->paintsBackdrop());
-        QTest::qWait(20);
         shown.label->setText(QStringLiteral("正在查询 10/41"));
-        QVERIFY(shown.screenShowsTheWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(shown.screenShowsTheWindow(), 10000);
     }
 };
 

@@ -161,6 +161,9 @@ private slots:
     // the status line counts the numbers, and another query request is ignored.
     void runningQueryKeepsTheListsUsable() {
         setBoxText("DELIVER1\nSIGNED1\nDELIVER1");
+        // The run waits at SIGNED1 until the test has seen it there.
+        testing::HeldNumber held(*sim_, QStringLiteral("SIGNED1"));
+        QVERIFY(held.isHeld());
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
         QVERIFY(window_->isQueryRunning());
@@ -179,12 +182,14 @@ private slots:
         QVERIFY(!timer("时钟1")->isActive());
         QVERIFY(!timer("时钟2")->isActive());
         QVERIFY(!label("图片框_查询进度条")->pixmap().isNull());
-        QTRY_COMPARE(label("标签_查询状态")->text(), QStringLiteral("正在查询 2/3：SIGNED1"));
+        QTRY_COMPARE_WITH_TIMEOUT(label("标签_查询状态")->text(),
+                                  QStringLiteral("正在查询 2/3：SIGNED1"), 10000);
 
         window_->startQuery();  // the scheduler firing mid-run
+        held.release();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(window_->fullResults()->rowCount(), 3);
-        QTest::qWait(300);  // nothing of a second run may follow
+        QTest::qWait(300);  // bounded on purpose: nothing of a second run may follow
         QCOMPARE(finished.size(), 1);
         QCOMPARE(window_->fullResults()->rowCount(), 3);
         // The same number twice gives two rows, each with its own position.
@@ -204,16 +209,22 @@ private slots:
             numbers << QStringLiteral("DELIVER%1").arg(i);
         }
         setBoxText(numbers.join(QLatin1Char('\n')));
+        // The run cannot end before the test stops it.
+        testing::HeldNumber held(*sim_, numbers.last());
+        QVERIFY(held.isHeld());
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QTest::qWait(200);
+        for (BackdropLabel* runLabel : window_->ui().runLabels()) {
+            QTRY_VERIFY_WITH_TIMEOUT(runLabel->paintsBackdrop(), 10000);
+        }
         for (int step = 0; step < 2; ++step) {
+            // The window's resize event drops the pictures at once; they are taken again
+            // once the event loop runs.
             window_->resize(window_->width() + 67, window_->height() + 10);
-            QTest::qWait(200);
             for (BackdropLabel* runLabel : window_->ui().runLabels()) {
-                QTRY_VERIFY(runLabel->paintsBackdrop());
+                QTRY_VERIFY_WITH_TIMEOUT(runLabel->paintsBackdrop(), 10000);
                 const QRect area(runLabel->mapTo(window_.get(), QPoint(0, 0)), runLabel->size());
                 const QImage withPicture = window_->grab(area).toImage();
                 runLabel->releaseBackdrop();
@@ -232,6 +243,9 @@ private slots:
     // finished, and the scheduler's row watch is satisfied.
     void stopQueryKeepsFinishedRows() {
         setBoxText(distinctNumbers(30));
+        // The run waits at the tenth number: the stop always lands before its end.
+        testing::HeldNumber held(*sim_, QStringLiteral("UNKNOWN9"));
+        QVERIFY(held.isHeld());
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         button("按钮_查一下")->click();
         QTRY_VERIFY_WITH_TIMEOUT(window_->fullResults()->rowCount() >= 2, 30000);
@@ -273,10 +287,11 @@ private slots:
         QCOMPARE(window_->expectedRowCount(), 30);
         QVERIFY(timer("时钟1")->isActive());
         QVERIFY(timer("时钟2")->isActive());
-        QTest::qWait(300);  // nothing of the stopped run arrives afterwards
+        QTest::qWait(300);  // bounded on purpose: nothing of the stopped run arrives afterwards
         QCOMPARE(model->rowCount(), 30);
 
         // The next run goes through the whole list again.
+        held.release();
         button("按钮_查一下")->click();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
         QCOMPARE(window_->fullResults()->rowCount(), 30);
@@ -377,7 +392,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(tray.icon().pixmap(32).toImage(), normal);
         QCOMPARE(tray.toolTip(), QStringLiteral("Tarnelo快递跟踪助手正式版"));
-        QTest::qWait(600);  // the blink has stopped: a beat later nothing has changed
+        QTest::qWait(600);  // bounded on purpose: a beat later the blink has not come back
         QCOMPARE(tray.icon().pixmap(32).toImage(), normal);
     }
 

@@ -19,16 +19,17 @@ using namespace tarnelo;
 
 namespace {
 
-// Collects what a widget was asked to paint.
+// Collects what a widget was asked to paint, leaving out the test's own drawings of it.
 class PaintedArea : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && !drawing) {
             painted += static_cast<QPaintEvent*>(event)->region();
         }
         return QObject::eventFilter(watched, event);
     }
     QRegion painted;
+    bool drawing = false;  // set while the test draws the widget itself
 };
 
 }  // namespace
@@ -139,21 +140,27 @@ private slots:
                     .toImage()
                     .convertToFormat(QImage::Format_RGB32);
             // The box reaches below the window: only what is in it can be on screen.
+            paints.drawing = true;
             const QImage drawn = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            paints.drawing = false;
             return onScreen == drawn.copy(QRect(QPoint(0, 0), onScreen.size()));
         };
+        // One reminder at a time, each painted before the next comes, as in a run.
         for (int n = 1; n <= 16; ++n) {
+            paints.painted = {};
             window_->addReminder(QStringLiteral("快递单号：A%1\r\n派件中\r\n").arg(n));
-            QTest::qWait(10);
+            QTRY_VERIFY_WITH_TIMEOUT(!paints.painted.isEmpty(), 10000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
         QVERIFY(lines->verticalScrollBar()->maximum() > 0);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreenIsAFullDrawing(), 10000);
         for (int round = 0; round < 3; ++round) {
             paints.painted = {};
             window_->addReminder(QStringLiteral("快递单号：B%1\r\n派件中\r\n").arg(round));
-            QTRY_VERIFY(!paints.painted.isEmpty());
-            QTest::qWait(50);
+            QTRY_VERIFY2_WITH_TIMEOUT(onScreenIsAFullDrawing(), qPrintable(QString::number(round)),
+                                      10000);
+            QVERIFY(!paints.painted.isEmpty());
+            QTest::qWait(50);  // bounded on purpose: no repaint of the older lines follows
             int paintedRows = 0;
             for (const QRect& rect : paints.painted) {
                 paintedRows += rect.height();
@@ -163,9 +170,8 @@ private slots:
             QVERIFY2(onScreenIsAFullDrawing(), qPrintable(QString::number(round)));
         }
         lines->verticalScrollBar()->setValue(0);
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreenIsAFullDrawing(), 10000);
         QCOMPARE(closeInWindow(), QPoint(256, 232));
-        QVERIFY(onScreenIsAFullDrawing());
     }
 
     // Emptied (a new run clears it), the window does not stay up with only 关闭 in it.

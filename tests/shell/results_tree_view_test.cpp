@@ -18,11 +18,12 @@ using namespace tarnelo;
 
 namespace {
 
-// Counts the paint events of a widget.
+// Counts the paint events of a widget, leaving out the test's own drawings of it.
 class PaintCounter : public QObject {
 public:
+    explicit PaintCounter(const bool& testDraws) : testDraws_(testDraws) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint && !testDraws_) {
             ++paints;
             painted += static_cast<QPaintEvent*>(event)->region();
         }
@@ -30,6 +31,9 @@ public:
     }
     int paints = 0;
     QRegion painted;
+
+private:
+    const bool& testDraws_;
 };
 
 void appendRows(QStandardItemModel& model, int count) {
@@ -39,7 +43,7 @@ void appendRows(QStandardItemModel& model, int count) {
 }
 
 // A shown view of about ten rows over a model of `rows` rows, its one column wider than
-// the view (so both scroll bars show), every pending paint done.
+// the view (so both scroll bars show), with the paints of its parts counted.
 struct Shown {
     explicit Shown(int rows) {
         appendRows(model, rows);
@@ -55,21 +59,54 @@ struct Shown {
         view.horizontalScrollBar()->installEventFilter(&acrossCounter);
         view.verticalScrollBar()->installEventFilter(&downCounter);
     }
-    // Paints of the viewport once the view has laid out and repainted what it wanted.
-    int paintsAfterSettling() {
+    void clearCounts() {
         for (PaintCounter* each : {&counter, &headerCounter, &acrossCounter, &downCounter}) {
             each->paints = 0;
             each->painted = {};
         }
-        QTest::qWait(50);
-        return counter.paints;
     }
+    int allPaints() const {
+        return counter.paints + headerCounter.paints + acrossCounter.paints + downCounter.paints;
+    }
+    // Whether the part of the view on screen is what a full drawing of it shows.
+    bool onScreenIsAFullDrawing(QWidget& part) {
+        const QPoint at = part.mapTo(&view, QPoint(0, 0));
+        const QImage onScreen =
+            view.screen()
+                ->grabWindow(view.winId(), at.x(), at.y(), part.width(), part.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        testDraws = true;
+        const QImage drawn = part.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        testDraws = false;
+        return onScreen == drawn;
+    }
+    // Waits until the view has made the repaints asked of it (the screen shows a full
+    // drawing of it, and a pass of the event loop paints nothing more), then clears the
+    // counts. False when that does not come.
+    bool settle() {
+        int seen = -1;
+        const bool settled = QTest::qWaitFor(
+            [this, &seen] {
+                const bool quiet = allPaints() == seen;
+                seen = allPaints();
+                return quiet && onScreenIsAFullDrawing(view);
+            },
+            10000);
+        clearCounts();
+        return settled;
+    }
+    // A bounded wait on purpose, for checks that something is not painted: whatever the
+    // last change still had to paint has come by then.
+    static void waitForLatePaints() { QTest::qWait(50); }
+
+    bool testDraws = false;
     QStandardItemModel model;
     ResultsTreeView view;
-    PaintCounter counter;
-    PaintCounter headerCounter;
-    PaintCounter acrossCounter;
-    PaintCounter downCounter;
+    PaintCounter counter{testDraws};
+    PaintCounter headerCounter{testDraws};
+    PaintCounter acrossCounter{testDraws};
+    PaintCounter downCounter{testDraws};
 };
 
 // Whether the widget, drawn alone over a fully transparent picture, leaves no pixel of it
@@ -98,23 +135,25 @@ private slots:
     void appendingBelowTheVisibleRowsOnlyMovesTheScrollBar() {
         Shown shown(30);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
-        shown.paintsAfterSettling();
+        QVERIFY(shown.settle());
         const int maximum = shown.view.verticalScrollBar()->maximum();
         QVERIFY(shown.view.horizontalScrollBar()->isVisible());
         appendRows(shown.model, 5);
-        QCOMPARE(shown.paintsAfterSettling(), 0);
-        QVERIFY(shown.view.verticalScrollBar()->maximum() > maximum);
         // Only the vertical scroll bar shows a change: its handle shrinks.
+        QTRY_VERIFY_WITH_TIMEOUT(shown.view.verticalScrollBar()->maximum() > maximum, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.downCounter.paints > 0, 10000);
+        Shown::waitForLatePaints();
+        QCOMPARE(shown.counter.paints, 0);
         QCOMPARE(shown.headerCounter.paints, 0);
         QCOMPARE(shown.acrossCounter.paints, 0);
-        QVERIFY(shown.downCounter.paints > 0);
         QVERIFY(shown.view.viewport()->updatesEnabled());
         QVERIFY(shown.view.header()->viewport()->updatesEnabled());
         QVERIFY(shown.view.horizontalScrollBar()->updatesEnabled());
         QVERIFY(shown.view.verticalScrollBar()->updatesEnabled());
         // Scrolled to the end, the new rows are there.
+        shown.clearCounts();
         shown.view.scrollToBottom();
-        QVERIFY(shown.paintsAfterSettling() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.counter.paints > 0, 10000);
         const QModelIndex last = shown.model.index(shown.model.rowCount() - 1, 0);
         QVERIFY(shown.view.viewport()->rect().intersects(shown.view.visualRect(last)));
     }
@@ -125,23 +164,17 @@ private slots:
         Shown shown(3);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
         for (int round = 0; round < 3; ++round) {
-            shown.paintsAfterSettling();
+            QVERIFY(shown.settle());
             const int first = shown.model.rowCount();
             appendRows(shown.model, 2);
-            QVERIFY(shown.paintsAfterSettling() > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(shown.counter.paints > 0, 10000);
+            Shown::waitForLatePaints();  // nothing above the new rows is painted
             const QRect newRow = shown.view.visualRect(shown.model.index(first, 0));
             QCOMPARE(shown.counter.painted.boundingRect().top(), newRow.top());
             QVERIFY(!shown.counter.painted.intersects(
                 shown.view.visualRect(shown.model.index(first - 1, 0))));
-            QWidget* area = shown.view.viewport();
-            const QPoint at = area->mapTo(&shown.view, QPoint(0, 0));
-            const QImage onScreen =
-                shown.view.screen()
-                    ->grabWindow(shown.view.winId(), at.x(), at.y(), area->width(), area->height())
-                    .toImage()
-                    .convertToFormat(QImage::Format_RGB32);
-            const QImage drawn = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            QVERIFY2(onScreen == drawn, qPrintable(QStringLiteral("round %1").arg(round)));
+            QTRY_VERIFY2_WITH_TIMEOUT(shown.onScreenIsAFullDrawing(*shown.view.viewport()),
+                                      qPrintable(QStringLiteral("round %1").arg(round)), 10000);
         }
     }
 
@@ -158,7 +191,7 @@ private slots:
         QFETCH(int, change);
         Shown shown(change == 0 ? 3 : 30);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
-        shown.paintsAfterSettling();
+        QVERIFY(shown.settle());
         switch (change) {
             case 0:
                 appendRows(shown.model, 2);
@@ -179,28 +212,27 @@ private slots:
                 shown.model.clear();
                 break;
         }
-        QVERIFY(shown.paintsAfterSettling() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.counter.paints > 0, 10000);
     }
 
     // The header and the horizontal scroll bar still repaint when what they show changes.
     void widerColumnRepaintsHeaderAndScrollBar() {
         Shown shown(30);
         QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
-        shown.paintsAfterSettling();
-        const int maximum = shown.view.horizontalScrollBar()->maximum();
+        QVERIFY(shown.settle());
+        QScrollBar* across = shown.view.horizontalScrollBar();
+        const int maximum = across->maximum();
         shown.view.header()->resizeSection(0, 700);
-        shown.paintsAfterSettling();
-        QVERIFY(shown.view.horizontalScrollBar()->maximum() > maximum);
-        QVERIFY(shown.headerCounter.paints > 0);
-        QVERIFY(shown.acrossCounter.paints > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(across->maximum() > maximum, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.headerCounter.paints > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.acrossCounter.paints > 0, 10000);
         // Narrower than the view: the bar goes, and comes back when wider again.
         shown.view.header()->resizeSection(0, 50);
-        shown.paintsAfterSettling();
-        QVERIFY(!shown.view.horizontalScrollBar()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!across->isVisible(), 10000);
+        shown.clearCounts();
         shown.view.header()->resizeSection(0, 600);
-        shown.paintsAfterSettling();
-        QVERIFY(shown.view.horizontalScrollBar()->isVisible());
-        QVERIFY(shown.acrossCounter.paints > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(across->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.acrossCounter.paints > 0, 10000);
     }
 
     // The vertical bar repaints only where its slider was and is when rows are appended:
@@ -211,20 +243,14 @@ private slots:
         QScrollBar* bar = shown.view.verticalScrollBar();
         for (int value : {0, 5}) {
             bar->setValue(value);
-            shown.paintsAfterSettling();
+            QVERIFY(shown.settle());
             for (int round = 0; round < 3; ++round) {
+                const int maximum = bar->maximum();
                 appendRows(shown.model, 7);
-                shown.paintsAfterSettling();
-                const QPoint at = bar->mapTo(&shown.view, QPoint(0, 0));
-                const QImage onScreen = shown.view.screen()
-                                            ->grabWindow(shown.view.winId(), at.x(), at.y(),
-                                                         bar->width(), bar->height())
-                                            .toImage()
-                                            .convertToFormat(QImage::Format_RGB32);
-                const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
-                QCOMPARE(onScreen.size(), drawn.size());
-                QVERIFY2(onScreen == drawn,
-                         qPrintable(QStringLiteral("value %1, round %2").arg(value).arg(round)));
+                QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > maximum, 10000);
+                QTRY_VERIFY2_WITH_TIMEOUT(
+                    shown.onScreenIsAFullDrawing(*bar),
+                    qPrintable(QStringLiteral("value %1, round %2").arg(value).arg(round)), 10000);
             }
         }
     }

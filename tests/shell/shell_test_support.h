@@ -10,10 +10,12 @@
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <QtTest>
 
 #include "engine/service_config.h"
+#include "net/http_fetch.h"
 #include "shell/tray/tray_controller.h"
 #include "shell/widgets/message_sink.h"
 #include "shell/window/main_window.h"
@@ -137,6 +139,16 @@ public:
     bool running() const { return !address_.isEmpty(); }
     QString address() const { return address_; }  // "127.0.0.1:PORT"
 
+    // From now on the service's answers about `number` wait until release(number): a test
+    // sees the window while that number is being asked about, however fast the machine.
+    // True once the simulator has confirmed.
+    bool hold(const QString& number) const {
+        return control("hold", number);
+    }
+    bool release(const QString& number) const {
+        return control("release", number);
+    }
+
     // Every host and feed of the service on this server.
     ServiceConfig config() const {
         ServiceConfig config;
@@ -151,8 +163,42 @@ public:
     }
 
 private:
+    bool control(const char* action, const QString& number) const {
+        HttpRequest request;
+        request.url = QStringLiteral("http://%1/sim/%2?num=%3")
+                          .arg(address_, QLatin1String(action),
+                               QString::fromLatin1(QUrl::toPercentEncoding(number)))
+                          .toStdString();
+        request.method = HttpMethod::Post;
+        return running() && httpFetch(request).status == 200;
+    }
+
     QProcess process_;
     QString address_;
+};
+
+// The answers about one number held back for as long as this lives, or until release().
+class HeldNumber {
+public:
+    HeldNumber(const SimServer& sim, QString number) : sim_(sim), number_(std::move(number)) {
+        held_ = sim_.hold(number_);
+    }
+    ~HeldNumber() { release(); }
+    HeldNumber(const HeldNumber&) = delete;
+    HeldNumber& operator=(const HeldNumber&) = delete;
+
+    bool isHeld() const { return held_; }
+    void release() {
+        if (held_) {
+            sim_.release(number_);
+            held_ = false;
+        }
+    }
+
+private:
+    const SimServer& sim_;
+    QString number_;
+    bool held_ = false;
 };
 
 #ifdef Q_OS_UNIX

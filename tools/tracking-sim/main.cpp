@@ -112,6 +112,7 @@ int run(const Options& options) {
 
     waitForStopRequest();
     stop.trigger();
+    service.stopHolding();
     server.join();
     return 0;
 }

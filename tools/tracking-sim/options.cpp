@@ -27,7 +27,9 @@ const char* const kUsage =
     "  --latency-ms N  answer every request after N milliseconds\n"
     "  --log FILE      write one JSON line per request received\n"
     "  --split-ports   main, wechat and mobile host on three ports (P, P+1, P+2)\n"
-    "  --gzip          send every answer gzip-compressed, whatever the client asked for\n";
+    "  --gzip          send every answer gzip-compressed, whatever the client asked for\n"
+    "While it runs, POST /sim/hold?num=N holds back the answers about number N (its\n"
+    "detection and detail requests wait) until POST /sim/release?num=N lets them go.\n";
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& error) {
     Options options;

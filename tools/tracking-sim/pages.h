@@ -14,6 +14,7 @@ namespace tarnelo::sim {
 inline constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
 inline constexpr std::string_view kJsonType = "application/json; charset=utf-8";
 inline constexpr std::string_view kRssType = "application/rss+xml; charset=utf-8";
+inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
 
 // The mobile site's "all couriers" page: one <a ... data-code="CODE">NAME</a> per line.
 std::string carrierListPage(const std::vector<Carrier>& carriers);

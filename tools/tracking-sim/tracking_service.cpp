@@ -104,6 +104,9 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
         log_->write(request, port);
     }
     const auto target = splitTarget(request.target);
+    if (target.path == "/sim/hold" || target.path == "/sim/release") {
+        return holdControl(request, target.path, target.value("num"));
+    }
     const bool isGet = request.method == "GET" || request.method == "HEAD";
 
     // Which route, on which host, with which method, and its misbehaviour.
@@ -112,6 +115,7 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
     std::function<Reply()> answer;
     Misbehaviour misbehaviour;
     NumberSpec spec;
+    std::optional<std::string> number;  // the waybill number asked about
 
     if (target.path == "/all/") {
         host = Host::Mobile;
@@ -120,17 +124,17 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
     } else if (target.path == "/autonumber/auto") {
         host = Host::Main;
         methodOk = request.method == "POST";
-        const auto number = target.value("num").value_or("");
-        spec = numberSpec(number);
+        number = target.value("num").value_or("");
+        spec = numberSpec(*number);
         misbehaviour = spec.misbehaviour;
-        answer = [this, number, &spec] { return detection(number, spec); };
+        answer = [this, &number, &spec] { return detection(*number, spec); };
     } else if (target.path == "/queryDetail.php") {
         host = Host::Wechat;
         const auto code = target.value("com").value_or("");
-        const auto number = target.value("nu").value_or("");
-        spec = numberSpec(number);
+        number = target.value("nu").value_or("");
+        spec = numberSpec(*number);
         misbehaviour = spec.misbehaviour;
-        answer = [this, code, number, &spec] { return detail(code, number, spec); };
+        answer = [this, code, &number, &spec] { return detail(code, *number, spec); };
     } else if (target.path == "/feed/startup.xml") {
         host = Host::Main;
         misbehaviour = scenario_.startupFeed.misbehaviour;
@@ -147,6 +151,10 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
         answer = [] { return html(tutorialPage()); };
     }
 
+    // A held number's request waits for its release, then goes on as any other.
+    if (number && !holds_.waitWhileHeld(*number)) {
+        return Reply::drop();
+    }
     const auto latency = std::chrono::milliseconds(latencyMs_ + misbehaviour.latencyMs);
     if (latency.count() > 0 && stop_.waitFor(latency)) {
         return Reply::drop();
@@ -161,6 +169,26 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
         return reply;
     }
     return answer();
+}
+
+Reply TrackingService::holdControl(const Request& request, const std::string& path,
+                                   const std::optional<std::string>& number) const {
+    if (request.method != "POST") {
+        auto reply = Reply::answer(405, std::string(kHtmlType), errorPage(405));
+        reply.extraHeaders.emplace_back("Allow", "POST");
+        return reply;
+    }
+    if (!number || number->empty()) {
+        return Reply::answer(400, std::string(kTextType), "num is missing\n");
+    }
+    const bool hold = path == "/sim/hold";
+    if (hold) {
+        holds_.hold(*number);
+    } else {
+        holds_.release(*number);
+    }
+    return Reply::answer(200, std::string(kTextType),
+                         (hold ? "holding " : "released ") + *number + "\n");
 }
 
 bool TrackingService::servesHost(int port, Host host) const {

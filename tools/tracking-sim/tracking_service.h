@@ -1,11 +1,14 @@
 #pragma once
 // The simulated tracking service: routes each request to the carrier list, carrier
 // auto-detection, tracking detail, the announcement feeds or the two small pages, and
-// answers from the scenario or the demo data, with latency and faults where asked.
+// answers from the scenario or the demo data, with latency and faults where asked. Two
+// requests of its own let a test hold back the answers about a number and let them go.
 
+#include <optional>
 #include <string>
 
 #include "answer_counter.h"
+#include "hold_list.h"
 #include "http_message.h"
 #include "request_log.h"
 #include "scenario.h"
@@ -29,6 +32,8 @@ public:
     // Every answer gzip-compressed with Content-Encoding, whatever the request asked for.
     void setGzipAnswers(bool on) { gzipAnswers_ = on; }
     Reply handle(const Request& request, int port) const;
+    // Lets every held request go without an answer: the simulator stops.
+    void stopHolding() { holds_.stop(); }
 
     // The answers for one waybill number: scenario entry, magic test number or demo.
     NumberSpec numberSpec(const std::string& number) const;
@@ -37,6 +42,9 @@ private:
     enum class Host { Main, Wechat, Mobile };
 
     Reply plainAnswer(const Request& request, int port) const;
+    // POST /sim/hold?num=N and POST /sim/release?num=N.
+    Reply holdControl(const Request& request, const std::string& path,
+                      const std::optional<std::string>& number) const;
     Reply detection(const std::string& number, const NumberSpec& spec) const;
     Reply detail(const std::string& code, const std::string& number, const NumberSpec& spec) const;
     Reply carrierList() const;
@@ -52,6 +60,7 @@ private:
     ServicePorts ports_;
     bool gzipAnswers_ = false;
     mutable AnswerCounter detailAnswers_;
+    mutable HoldList holds_;
 };
 
 }  // namespace tarnelo::sim
