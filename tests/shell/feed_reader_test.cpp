@@ -88,6 +88,7 @@ private slots:
     void unreadableFeedsKeepProgramTitle();
     void readsNeverBlockTheCaller();
     void olderTitleNeverReplacesNewer();
+    void queryReadsOvertakenWhileWaitingAreSkipped();
     void destructionAbandonsHeldReads();
 };
 
@@ -236,6 +237,26 @@ void FeedReaderTest::olderTitleNeverReplacesNewer() {
     QCOMPARE(versions.count(), 1);
     QCOMPARE(titles.count(), 1);
     QCOMPARE(titles.at(0).at(0).toString(), QStringLiteral("查询公告"));
+}
+
+// Query reads asked for while one hangs do not pile up behind it: only the newest of them
+// is read once it is free.
+void FeedReaderTest::queryReadsOvertakenWhileWaitingAreSkipped() {
+    FakeFeeds feeds;
+    feeds.answer(kQuery, "公告：查询公告-");
+    feeds.hold(kQuery);
+    FeedReader reader(feedConfig(), feeds.fetch());
+    QSignalSpy titles(&reader, &FeedReader::titleRead);
+    reader.readQueryNotice();
+    QTRY_COMPARE(feeds.calls(kQuery), 1);
+    reader.readQueryNotice();
+    reader.readQueryNotice();
+    QCOMPARE(reader.readsInProgress(), 3);
+    feeds.release(kQuery);
+    QTRY_COMPARE(reader.readsInProgress(), 0);
+    QCOMPARE(feeds.calls(kQuery), 2);
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.at(1).at(0).toString(), QStringLiteral("查询公告"));
 }
 
 // Destroying the reader cancels reads still waiting and joins their threads.

@@ -1,7 +1,7 @@
 #include "shell/automation/feed_reader.h"
 
 #include <QDesktopServices>
-#include <QThread>
+#include <utility>
 
 #include "net/feed.h"
 #include "net/text.h"
@@ -48,7 +48,9 @@ FeedReader::FeedReader(const ServiceConfig& config, FeedFetch fetch, QObject* pa
     : QObject(parent),
       startupFeed_(config.startupFeed),
       queryFeed_(config.queryFeed),
-      fetch_(std::move(fetch)) {
+      fetch_(std::move(fetch)),
+      startupLane_(QStringLiteral("startup-feed")),
+      queryLane_(QStringLiteral("query-feed")) {
     if (!fetch_) {
         fetch_ = [](const std::string& address, const std::atomic<bool>& cancel) {
             return readFeed(address, kFeedTimeout, &cancel);
@@ -57,49 +59,54 @@ FeedReader::FeedReader(const ServiceConfig& config, FeedFetch fetch, QObject* pa
 }
 
 FeedReader::~FeedReader() {
+    // Reads in progress give up and those still queued return at once; the lanes then end.
     cancel_ = true;
-    for (QThread* thread : threads_) {
-        thread->wait();
-        delete thread;
-    }
 }
 
 void FeedReader::readStartupFeed() {
     const int request = ++lastTitleRequest_;
-    startRead([this, request] {
-        const std::string versions = fetch_(startupFeed_, cancel_);
-        const QString newest = fromUtf8(feedValue(versions, kFeedNewestVersionMarker));
-        const QString tutorial = fromUtf8(feedValue(versions, kFeedTutorialMarker));
-        QMetaObject::invokeMethod(
-            this, [this, newest, tutorial] { emit versionInfoRead(newest, tutorial); },
-            Qt::QueuedConnection);
-        // The notice comes from a second, fresh read of the same feed.
-        const QString notice =
-            fromUtf8(feedValue(fetch_(startupFeed_, cancel_), kFeedNoticeMarker));
-        QMetaObject::invokeMethod(
-            this, [this, request, notice] { deliverTitle(request, notice); }, Qt::QueuedConnection);
-    });
+    ++readsInProgress_;
+    // Values are delivered on this object's thread; dropped if it is gone by then.
+    startupLane_.post(
+        [this] {
+            const std::string versions = fetch_(startupFeed_, cancel_);
+            return std::pair(fromUtf8(feedValue(versions, kFeedNewestVersionMarker)),
+                             fromUtf8(feedValue(versions, kFeedTutorialMarker)));
+        },
+        this,
+        [this](const std::pair<QString, QString>& values) {
+            emit versionInfoRead(values.first, values.second);
+        });
+    // The notice comes from a second, fresh read of the same feed.
+    startupLane_.post([this] { return readNotice(startupFeed_); }, this,
+                      [this, request](const QString& notice) {
+                          readDone();
+                          deliverTitle(request, notice);
+                      });
 }
 
 void FeedReader::readQueryNotice() {
     const int request = ++lastTitleRequest_;
-    startRead([this, request] {
-        const QString notice = fromUtf8(feedValue(fetch_(queryFeed_, cancel_), kFeedNoticeMarker));
-        QMetaObject::invokeMethod(
-            this, [this, request, notice] { deliverTitle(request, notice); }, Qt::QueuedConnection);
-    });
+    const int queryRead = ++newestQueryRead_;
+    ++readsInProgress_;
+    queryLane_.post(
+        [this, queryRead]() -> std::optional<QString> {
+            if (queryRead != newestQueryRead_.load()) {
+                return std::nullopt;
+            }
+            return readNotice(queryFeed_);
+        },
+        this,
+        [this, request](const std::optional<QString>& notice) {
+            readDone();
+            if (notice) {
+                deliverTitle(request, *notice);
+            }
+        });
 }
 
-void FeedReader::startRead(std::function<void()> work) {
-    QThread* thread = QThread::create(std::move(work));
-    threads_.push_back(thread);
-    // Delivered after the thread's own results, which were posted before it finished.
-    connect(thread, &QThread::finished, this, [this, thread] {
-        threads_.remove(thread);
-        thread->wait();
-        delete thread;
-    });
-    thread->start();
+QString FeedReader::readNotice(const std::string& address) {
+    return fromUtf8(feedValue(fetch_(address, cancel_), kFeedNoticeMarker));
 }
 
 void FeedReader::deliverTitle(int request, const QString& notice) {

@@ -9,12 +9,11 @@
 #include <QUrl>
 #include <atomic>
 #include <functional>
-#include <list>
+#include <optional>
 #include <string>
 
 #include "engine/service_config.h"
-
-class QThread;
+#include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
 
@@ -48,13 +47,16 @@ public:
                         QObject* parent = nullptr);
     // Abandons reads still in progress and waits for their threads.
     ~FeedReader() override;
+    FeedReader(const FeedReader&) = delete;
+    FeedReader& operator=(const FeedReader&) = delete;
 
     // Reads the start-up feed: versionInfoRead, then titleRead. Returns at once.
     void readStartupFeed();
     // Reads the query feed: titleRead. Returns at once.
     void readQueryNotice();
 
-    int readsInProgress() const { return static_cast<int>(threads_.size()); }
+    // Reads asked for whose values have not all been delivered yet.
+    int readsInProgress() const { return readsInProgress_; }
 
 signals:
     // The raw values of the start-up feed (empty when absent or unreadable).
@@ -63,16 +65,28 @@ signals:
     void titleRead(const QString& title);
 
 private:
-    void startRead(std::function<void()> work);
+    // On a lane: the notice of the feed at `address`.
+    QString readNotice(const std::string& address);
+    // On the window thread: one read asked for has delivered all it had.
+    void readDone() { --readsInProgress_; }
     void deliverTitle(int request, const QString& notice);
 
     std::string startupFeed_;
     std::string queryFeed_;
     FeedFetch fetch_;
     std::atomic<bool> cancel_{false};
-    std::list<QThread*> threads_;
+    std::atomic<int> newestQueryRead_{0};  // query reads queued behind a newer one are skipped
+    int readsInProgress_ = 0;
     int lastTitleRequest_ = 0;   // numbering of title requests, in request order
     int shownTitleRequest_ = 0;  // the request whose title was last delivered
+    // A read that hangs holds up only the reads behind it on its own lane, and not for
+    // long: every network read gives up after kFeedTimeout (5 s), and the destructor's
+    // cancel flag ends one within about a second, so quitting never waits on a dead
+    // server. The start-up feed and the query feed have a lane each, so a slow start-up
+    // read never holds back the first query's notice; on the query lane only the newest
+    // request is read (an older title would be replaced at once anyway).
+    WorkerThread startupLane_;  // last: joined before the rest goes
+    WorkerThread queryLane_;
 };
 
 }  // namespace tarnelo

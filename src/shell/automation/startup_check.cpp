@@ -4,28 +4,25 @@ namespace tarnelo {
 
 StartupCheck::StartupCheck(ServiceConfig config, std::shared_ptr<ConnectivityProbe> probe,
                            QObject* parent)
-    : QObject(parent), config_(std::move(config)), probe_(std::move(probe)) {}
+    : QObject(parent),
+      config_(std::move(config)),
+      probe_(std::move(probe)),
+      worker_(QStringLiteral("startup-check")) {}
 
-StartupCheck::~StartupCheck() {
-    if (thread_) {
-        thread_->wait();
-    }
-}
+// The worker's destructor lets a check in progress end first.
+StartupCheck::~StartupCheck() = default;
 
 void StartupCheck::start() {
-    if (thread_ && thread_->isRunning()) {
+    if (running_) {
         return;
     }
-    if (thread_) {
-        thread_->wait();
-    }
-    thread_.reset(QThread::create([this] {
-        const bool connected = startupConnectivityPasses(config_, *probe_);
-        // Queued: the receivers run on the thread that owns this object.
-        QMetaObject::invokeMethod(
-            this, [this, connected] { emit finished(connected); }, Qt::QueuedConnection);
-    }));
-    thread_->start();
+    running_ = true;
+    // The answer is told on the thread that owns this object; dropped if it is gone.
+    worker_.post([this] { return startupConnectivityPasses(config_, *probe_); }, this,
+                 [this](bool connected) {
+                     running_ = false;
+                     emit finished(connected);
+                 });
 }
 
 }  // namespace tarnelo

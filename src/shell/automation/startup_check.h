@@ -3,11 +3,11 @@
 // once; the answer arrives on the owner's thread as a signal.
 
 #include <QObject>
-#include <QThread>
 #include <memory>
 
 #include "engine/service_config.h"
 #include "shell/automation/platform_connectivity.h"
+#include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
 
@@ -29,7 +29,8 @@ signals:
 private:
     ServiceConfig config_;
     std::shared_ptr<ConnectivityProbe> probe_;
-    std::unique_ptr<QThread> thread_;
+    bool running_ = false;
+    WorkerThread worker_;  // last: joined before the rest goes
 };
 
 }  // namespace tarnelo

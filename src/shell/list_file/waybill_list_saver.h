@@ -9,14 +9,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "shell/list_file/waybill_list_file.h"
+#include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
 
@@ -40,6 +39,11 @@ public:
     // file needs care (copy before saving, or no saving at all), `message` says so for
     // the status line.
     WaybillListRead readAtStart(QString* message);
+    // The same on the worker thread, for a long list: `done` gets the read and the message
+    // (empty when there is none) on `receiver`'s thread; nothing comes if the receiver is
+    // gone by then. Saves asked for later wait for the read.
+    void readAtStartInBackground(QObject* receiver,
+                                 std::function<void(WaybillListRead, QString)> done);
 
     // The user changed the text: save kSaveDelayMs after the last change.
     void textEdited();
@@ -57,23 +61,27 @@ signals:
 private:
     enum class Guard { None, BackUpFirst, RefuseUntilReadable };
 
+    // The list as read at start, and how the file must be guarded from then on.
+    struct StartRead {
+        WaybillListRead read;
+        QString message;  // for the status line; empty when all is well
+        Guard guard = Guard::None;
+        QString backUpNote;
+    };
+    StartRead readFile() const;  // on any thread
+
     void enqueue(QString text);
-    void workerLoop();
-    void write(const QString& text);  // on the worker
-    void report(const QString& text);
+    // On the worker: writes `text` unless a newer save is queued; the status lines to show.
+    QStringList write(quint64 save, QString text);
+    void writeGuarded(const QString& text, QStringList& lines);
 
     WaybillListFile file_;
     std::function<QString()> currentText_;
     QTimer delay_;
-    Guard guard_ = Guard::None;  // the worker's once saving begins
-    QString backUpNote_;         // why the copy is made, for the status line
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<QString> pending_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    std::thread worker_;
+    Guard guard_ = Guard::None;           // the worker's
+    QString backUpNote_;                  // the worker's: why the copy is made, for the status line
+    std::atomic<quint64> newestSave_{0};  // the save asked for last; older ones queued are skipped
+    WorkerThread worker_;  // last: ends, after the pending saves, before the rest goes
 };
 
 }  // namespace tarnelo

@@ -69,10 +69,9 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     qRegisterMetaType<tarnelo::ResultRow>();
     qRegisterMetaType<tarnelo::RunOptions>();
     qRegisterMetaType<QList<tarnelo::CarrierChoice>>();
-    thread_.setObjectName(QStringLiteral("query-worker"));
+    thread_ = std::make_unique<WorkerThread>(QStringLiteral("query-worker"));
     worker_ = new QueryWorker(std::move(config), cancel_);
-    worker_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_->adopt(worker_);
     connect(this, &QueryRunner::runRequested, worker_, &QueryWorker::run);
     connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
     connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
@@ -84,7 +83,6 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
         running_ = false;
         emit runEnded(count, stopped);
     });
-    thread_.start();
 }
 
 QueryRunner::~QueryRunner() {
@@ -93,8 +91,10 @@ QueryRunner::~QueryRunner() {
 
 void QueryRunner::stopAndWait() {
     cancel_ = true;
-    thread_.quit();
-    thread_.wait();
+    // A run asked for but not yet begun still goes through, cancelled at once, so that
+    // every start is followed by runEnded.
+    thread_.reset();
+    worker_ = nullptr;
 }
 
 bool QueryRunner::start(const QString& waybillText) {

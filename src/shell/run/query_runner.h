@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <atomic>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "shell/run/carrier_choice.h"
+#include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
 
@@ -101,8 +101,10 @@ signals:
 
 private:
     std::atomic<bool> cancel_{false};
-    QThread thread_;
-    QueryWorker* worker_ = nullptr;  // owned by the thread; deleted when it finishes
+    // Its deleter ends the thread after the run in progress and waits for it; the worker
+    // is deleted on the thread as it ends.
+    std::unique_ptr<WorkerThread> thread_;
+    QueryWorker* worker_ = nullptr;
     bool running_ = false;
     RunOptions options_;
     QList<CarrierChoice> carriers_;

@@ -21,15 +21,10 @@ QString defaultResultsPath() {
 }
 
 ResultsKeeper::ResultsKeeper(QString path, QObject* parent)
-    : QObject(parent), path_(std::move(path)) {
-    // One writer: saves land in the order they were asked for.
-    writer_.setMaxThreadCount(1);
-    writer_.setObjectName(QStringLiteral("results-writer"));
-}
+    : QObject(parent), path_(std::move(path)), writer_(QStringLiteral("results-writer")) {}
 
-ResultsKeeper::~ResultsKeeper() {
-    finish();
-}
+// The writer's destructor writes what is still pending before it ends.
+ResultsKeeper::~ResultsKeeper() = default;
 
 ResultsLoad ResultsKeeper::load(WallClock::time_point now) const {
     if (!keepsResults()) {
@@ -42,33 +37,37 @@ void ResultsKeeper::save(SavedResults results) {
     if (!keepsResults()) {
         return;
     }
-    auto kept = std::make_shared<SavedResults>(std::move(results));
-    writer_.start([this, kept] { write(*kept); });
+    // One writer: saves land in the order they were asked for. Told on the window thread;
+    // dropped if the keeper is gone by then.
+    auto kept = std::make_shared<const SavedResults>(std::move(results));
+    writer_.post([this, kept] { return write(*kept); }, this,
+                 [this](const std::optional<QString>& failure) {
+                     if (failure) {
+                         emit saveFailed(*failure);
+                     }
+                 });
 }
 
-void ResultsKeeper::write(const SavedResults& results) {
+std::optional<QString> ResultsKeeper::write(const SavedResults& results) {
     // A failed write keeps the previous file; the next run tries again.
     FileWriteError error;
     if (saveResults(toPath(path_), results, &error).empty()) {
         failureTold_ = false;
-        return;
+        return std::nullopt;
     }
-    if (failureTold_.exchange(true)) {
-        return;
+    if (std::exchange(failureTold_, true)) {
+        return std::nullopt;
     }
     std::string reason = writeFailureText(error);
     if (reason.empty()) {
         reason = error.reason;
     }
-    const QString text = QStringLiteral("查询结果未能保存到 %1（%2），下次启动将看到更早的结果")
-                             .arg(QDir::toNativeSeparators(path_), QString::fromStdString(reason));
-    // Told on the window thread; dropped if the keeper is gone by then.
-    QMetaObject::invokeMethod(
-        this, [this, text] { emit saveFailed(text); }, Qt::QueuedConnection);
+    return QStringLiteral("查询结果未能保存到 %1（%2），下次启动将看到更早的结果")
+        .arg(QDir::toNativeSeparators(path_), QString::fromStdString(reason));
 }
 
 void ResultsKeeper::finish() {
-    writer_.waitForDone();
+    writer_.waitForPosted();
 }
 
 }  // namespace tarnelo

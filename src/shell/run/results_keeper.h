@@ -7,10 +7,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
-#include <atomic>
+#include <optional>
 
 #include "results/results_store.h"
+#include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
 
@@ -33,7 +33,8 @@ public:
     ResultsLoad load(WallClock::time_point now) const;
     // Writes in the background; a failed write leaves the previous file as it was.
     void save(SavedResults results);
-    // Waits for the writes asked for so far.
+    // Waits for the writes asked for so far; a failure they met is then waiting in this
+    // object's queue, to be told by the event loop.
     void finish();
 
 signals:
@@ -41,11 +42,12 @@ signals:
     void saveFailed(const QString& text);
 
 private:
-    void write(const SavedResults& results);  // on the writer thread
+    // On the writer: the status line to show, when there is one to show.
+    std::optional<QString> write(const SavedResults& results);
 
     QString path_;
-    std::atomic<bool> failureTold_{false};
-    QThreadPool writer_;
+    bool failureTold_ = false;  // the writer's
+    WorkerThread writer_;       // last: ends, after the pending writes, before the rest goes
 };
 
 }  // namespace tarnelo

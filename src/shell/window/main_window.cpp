@@ -218,10 +218,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    if (waybillReader_.joinable()) {
-        waybillReader_.join();  // it uses the saver; what it posted dies with the window
-    }
-    // The last edits reach the disk before the box goes away.
+    // The last edits reach the disk before the box goes away (after a list still being read
+    // at start-up, whose result dies with the window).
     waybillSaver_->finish();
     // The worker thread is cancelled and joined before anything it reports to goes away.
     // A run still going is kept as a stopped run is: the rows it sent are delivered now
@@ -342,27 +340,22 @@ void MainWindow::loadWaybillListInBackground() {
     const QString statusBefore = ui_.statusLabel->text();
     ui_.statusLabel->setText(QStringLiteral("正在读取快递单号列表…"));
     waybillFiller_ = new WaybillBoxFiller(*ui_.waybillBox, this);
-    waybillReader_ = std::thread([this, statusBefore] {
-        QString message;
-        QString text = waybillSaver_->readAtStart(&message).text;
-        QMetaObject::invokeMethod(
-            this,
-            [this, text = std::move(text), message, statusBefore]() mutable {
-                const QString filling = QStringLiteral("正在把快递单号列表放入编辑框…");
-                ui_.statusLabel->setText(filling);
-                waybillFiller_->fill(std::move(text), [this, message, statusBefore, filling] {
-                    waybillLoading_ = false;
-                    ui_.waybillBox->setReadOnly(false);
-                    // The line goes back to what it said, unless something newer came.
-                    if (!message.isEmpty()) {
-                        ui_.statusLabel->setText(message);
-                    } else if (ui_.statusLabel->text() == filling) {
-                        ui_.statusLabel->setText(statusBefore);
-                    }
-                });
-            },
-            Qt::QueuedConnection);
-    });
+    // Read on the saver's worker thread, before any save; what comes back dies with the window.
+    waybillSaver_->readAtStartInBackground(
+        this, [this, statusBefore](WaybillListRead read, const QString& message) {
+            const QString filling = QStringLiteral("正在把快递单号列表放入编辑框…");
+            ui_.statusLabel->setText(filling);
+            waybillFiller_->fill(std::move(read.text), [this, message, statusBefore, filling] {
+                waybillLoading_ = false;
+                ui_.waybillBox->setReadOnly(false);
+                // The line goes back to what it said, unless something newer came.
+                if (!message.isEmpty()) {
+                    ui_.statusLabel->setText(message);
+                } else if (ui_.statusLabel->text() == filling) {
+                    ui_.statusLabel->setText(statusBefore);
+                }
+            });
+        });
 }
 
 QString MainWindow::waybillText() const {

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/queried_row.h"
@@ -212,7 +211,6 @@ private:
     size_t runSkipped_ = 0;
     bool settingWaybillText_ = false;
     bool waybillLoading_ = false;
-    std::thread waybillReader_;  // reads a long list file at start-up
     WaybillBoxFiller* waybillFiller_ = nullptr;
     bool toldOfTucking_ = false;  // the first tuck after the start showed where the window went
     int expectedRowCount_ = 0;
