@@ -56,6 +56,7 @@
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/message_sink.h"
 #include "shell/widgets/window_placement.h"
+#include "shell/window/design_rects.h"
 #include "shell/window/main_window_skin.h"
 #include "shell/window/window_stacking.h"
 #include "shell/window/window_stretch.h"
@@ -118,7 +119,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     summaryBar_ = new BatchSummaryBar(fullResults_, ui_.fullList->parentWidget());
     summaryBar_->setObjectName(QStringLiteral("状态条_本批概览"));
     summaryBar_->setAccessibleName(QStringLiteral("本批概览"));
-    summaryBar_->setGeometry(kSummaryBarDesign);
+    summaryBar_->setGeometry(design::kSummaryBar);
     connect(summaryBar_, &BatchSummaryBar::groupClicked, this,
             [this](BatchGroup group) { showBatchGroup(static_cast<int>(group)); });
     // The typed numbers sit on the same light base, so they read over any background.

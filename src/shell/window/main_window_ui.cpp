@@ -25,6 +25,7 @@
 #include "shell/list_file/waybill_input.h"
 #include "shell/results_view/results_tree_view.h"
 #include "shell/widgets/clickable_label.h"
+#include "shell/window/design_rects.h"
 
 namespace tarnelo {
 
@@ -85,35 +86,36 @@ QString text(const char* utf8) {
 }
 
 void buildQueryPage(MainWindowUi& ui, QWidget* page) {
-    ui.waybillLabel = place<QLabel>(page, "标签_单号", {11, 20, 72, 26}, text("快递单号："));
+    ui.waybillLabel = place<QLabel>(page, "标签_单号", design::kWaybillLabel, text("快递单号："));
     ui.waybillBox =
-        place<QPlainTextEdit>(page, "编辑框_单号", {16, 50, 200, 481}, waybillDesignText());
+        place<QPlainTextEdit>(page, "编辑框_单号", design::kWaybillBox, waybillDesignText());
     ui.waybillBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Tab moves on to the next control, as in every other box; the window inserts a tab
     // character on Ctrl+Tab.
     ui.waybillBox->setTabChangesFocus(true);
     ui.waybillBox->setPlaceholderText(waybillLostFocusText());
     // The examples are placeholders, shown greyed while a box is empty, never its content.
-    ui.searchBox = place<QLineEdit>(page, "编辑框_查找", {16, 539, 136, 32});
+    ui.searchBox = place<QLineEdit>(page, "编辑框_查找", design::kSearchBox);
     ui.searchBox->setPlaceholderText(text("比如：802859732778"));
-    ui.searchFrame = place<QGroupBox>(page, "分组框_查找单号", {153, 531, 64, 45});
-    ui.searchButton =
-        place<QPushButton>(ui.searchFrame, "按钮_查找单号", {2, 7, 60, 35}, text("查找单号"));
-    ui.queryFrame = place<QGroupBox>(page, "分组框7", {14, 569, 203, 40});
+    ui.searchFrame = place<QGroupBox>(page, "分组框_查找单号", design::kSearchFrame);
+    ui.searchButton = place<QPushButton>(ui.searchFrame, "按钮_查找单号", design::kSearchButton,
+                                         text("查找单号"));
+    ui.queryFrame = place<QGroupBox>(page, "分组框7", design::kQueryFrame);
     ui.queryButton =
-        place<QPushButton>(ui.queryFrame, "按钮_查一下", {1, 7, 200, 30}, text("查一下"));
-    ui.progressPicture = place<BackdropLabel>(page, "图片框_查询进度条", {15, 609, 200, 21});
+        place<QPushButton>(ui.queryFrame, "按钮_查一下", design::kQueryButton, text("查一下"));
+    ui.progressPicture = place<BackdropLabel>(page, "图片框_查询进度条", design::kProgressPicture);
     ui.progressPicture->setAlignment(Qt::AlignCenter);
 
-    ui.countdownPrefix = place<QLabel>(page, "标签_倒计时", {-8, 630, 96, 24}, text("还有："));
+    ui.countdownPrefix =
+        place<QLabel>(page, "标签_倒计时", design::kCountdownPrefix, text("还有："));
     ui.countdownPrefix->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui.countdownSeconds = place<QLabel>(page, "标签_倒计时秒", {88, 630, 56, 24});
+    ui.countdownSeconds = place<QLabel>(page, "标签_倒计时秒", design::kCountdownSeconds);
     ui.countdownSeconds->setAlignment(Qt::AlignCenter);
     ui.countdownSuffix =
-        place<QLabel>(page, "标签_自动查询", {142, 629, 72, 24}, text("秒自动查询"));
+        place<QLabel>(page, "标签_自动查询", design::kCountdownSuffix, text("秒自动查询"));
 
-    ui.quickFilterGroup =
-        place<QGroupBox>(page, "分组框_快捷筛选设置", {230, 26, 976, 32}, text("快捷筛选设置"));
+    ui.quickFilterGroup = place<QGroupBox>(page, "分组框_快捷筛选设置", design::kQuickFilterGroup,
+                                           text("快捷筛选设置"));
     // The radios sit on the title's line, so the title is drawn inside the frame at the left.
     ui.quickFilterGroup->setStyleSheet(QStringLiteral(
         "QGroupBox#分组框_快捷筛选设置 { border: 1px solid palette(mid); border-radius: 3px;"
@@ -123,23 +125,20 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
     struct Radio {
         const char* name;
         const char* caption;
-        int left;
-        int width;
     };
-    // Packed closer than the first five were designed, so that seven share the line.
     constexpr std::array<Radio, kQuickFilterCount> radios = {{
-        {"单选框_显示全部", "显示全部", 136, 84},
-        {"单选框_显示已签收", "只显示已签收", 226, 104},
-        {"单选框_显示签收", "只显示签收", 336, 92},
-        {"单选框_显示派件", "只显示派件中", 434, 104},
-        {"单选框_显示未签收", "只显示所有未签收（催单专用）", 544, 196},
-        {"单选框_显示新进展", "只显示有新进展", 746, 112},
-        {"单选框_显示疑似滞留", "只显示疑似滞留", 864, 110},
+        {"单选框_显示全部", "显示全部"},
+        {"单选框_显示已签收", "只显示已签收"},
+        {"单选框_显示签收", "只显示签收"},
+        {"单选框_显示派件", "只显示派件中"},
+        {"单选框_显示未签收", "只显示所有未签收（催单专用）"},
+        {"单选框_显示新进展", "只显示有新进展"},
+        {"单选框_显示疑似滞留", "只显示疑似滞留"},
     }};
+    static_assert(design::kQuickFilters.size() == radios.size());
     for (size_t i = 0; i < radios.size(); ++i) {
-        ui.quickFilters[i] =
-            place<QRadioButton>(ui.quickFilterGroup, radios[i].name,
-                                {radios[i].left, 11, radios[i].width, 18}, text(radios[i].caption));
+        ui.quickFilters[i] = place<QRadioButton>(ui.quickFilterGroup, radios[i].name,
+                                                 design::kQuickFilters[i], text(radios[i].caption));
     }
     ui.quickFilters[kShowAll]->setChecked(true);
     // What each filter looks at, since two of them sound alike.
@@ -152,17 +151,17 @@ void buildQueryPage(MainWindowUi& ui, QWidget* page) {
         text("未签收、最后一条记录已超过设置的天数没有新进展的单号（琥珀色行）"));
 
     // Below the quick filters and the batch summary bar between them.
-    ui.fullList = resultsList(page, "超级列表框1", {230, 74, 983, 535});
-    ui.filteredList = resultsList(page, "超级列表框2", {1168, 80, 983, 551});
+    ui.fullList = resultsList(page, "超级列表框1", design::kLists);
+    ui.filteredList = resultsList(page, "超级列表框2", design::kFilteredList);
     ui.filteredList->hide();
 
-    ui.statusLabel = place<BackdropLabel>(page, "标签_查询状态", {236, 616, 698, 27});
-    ui.exportProgress = place<QProgressBar>(page, "进度条_导出", {231, 614, 976, 31});
+    ui.statusLabel = place<BackdropLabel>(page, "标签_查询状态", design::kStatusLine);
+    ui.exportProgress = place<QProgressBar>(page, "进度条_导出", design::kExportProgress);
     ui.exportProgress->setValue(0);
     ui.exportProgress->hide();  // shown only while an export writes rows
 
     // Beside the status line, where it never covers a result row.
-    ui.downloadLabel = place<ClickableLabel>(page, "透明标签_下载新版本", {944, 616, 260, 27},
+    ui.downloadLabel = place<ClickableLabel>(page, "透明标签_下载新版本", design::kVersionNotice,
                                              text("点击这里下载最新版本"));
     ui.downloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.downloadLabel->setCursor(Qt::PointingHandCursor);
@@ -182,82 +181,84 @@ QToolButton* colourPicker(QWidget* parent, const char* name, QRect geometry, QCo
 
 void buildSettingsPage(MainWindowUi& ui, QWidget* page) {
     ui.settingsGroup =
-        place<QGroupBox>(page, "分组框_用户设置", {13, 29, 856, 600}, text("用户设置"));
+        place<QGroupBox>(page, "分组框_用户设置", design::kSettingsGroup, text("用户设置"));
     constexpr std::array<const char*, 8> names = {
         "分组框_用户设置1",  "分组框_用户设置2",  "分组框_用户设置3",  "分组框_用户设置4",
         "分组框_换皮肤颜色", "分组框_自定义背景", "分组框_恢复原背景", "分组框_快递单号字体颜色"};
-    constexpr std::array<int, 8> tops = {38, 94, 150, 207, 264, 322, 380, 437};
+    static_assert(design::kSettingsBoxes.size() == names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        ui.settingsBoxes[i] = place<QGroupBox>(ui.settingsGroup, names[i], {11, tops[i], 240, 55},
-                                               QString::number(i + 1));
+        ui.settingsBoxes[i] = place<QGroupBox>(ui.settingsGroup, names[i],
+                                               design::kSettingsBoxes[i], QString::number(i + 1));
     }
-    ui.intervalLabel = place<QLabel>(ui.settingsBoxes[0], "标签_自动查询时间", {10, 20, 124, 26},
-                                     text("自动查询时间（分）"));
+    ui.intervalLabel = place<QLabel>(ui.settingsBoxes[0], "标签_自动查询时间",
+                                     design::kSettingLabel, text("自动查询时间（分）"));
     ui.intervalBox =
-        place<QLineEdit>(ui.settingsBoxes[0], "编辑框_自动查询", {138, 19, 90, 28}, text("5"));
-    ui.autoQueryBox = place<QCheckBox>(ui.settingsBoxes[1], "选择框_自动查询", {10, 20, 220, 26},
-                                       text("自动查询"));
+        place<QLineEdit>(ui.settingsBoxes[0], "编辑框_自动查询", design::kSettingBox, text("5"));
+    ui.autoQueryBox = place<QCheckBox>(ui.settingsBoxes[1], "选择框_自动查询",
+                                       design::kSettingCheckBox, text("自动查询"));
     ui.autoQueryBox->setChecked(true);
     ui.reminderSwitch = place<QCheckBox>(ui.settingsBoxes[2], "选择框_派件提示开关",
-                                         {10, 20, 220, 26}, text("派件提示开关"));
+                                         design::kSettingCheckBox, text("派件提示开关"));
     ui.reminderSwitch->setChecked(true);
-    ui.edgeHideBox = place<QCheckBox>(ui.settingsBoxes[3], "选择框_靠边自动隐藏", {10, 20, 220, 26},
-                                      text("靠边自动隐藏"));
+    ui.edgeHideBox = place<QCheckBox>(ui.settingsBoxes[3], "选择框_靠边自动隐藏",
+                                      design::kSettingCheckBox, text("靠边自动隐藏"));
     ui.edgeHideBox->setChecked(true);
     ui.skipGroup =
-        place<QGroupBox>(ui.settingsGroup, "分组框_自动查询跳过", {11, 494, 420, 55}, text("9"));
-    ui.skipBox = place<QCheckBox>(ui.skipGroup, "选择框_自动查询跳过", {10, 20, 190, 26},
+        place<QGroupBox>(ui.settingsGroup, "分组框_自动查询跳过", design::kSkipGroup, text("9"));
+    ui.skipBox = place<QCheckBox>(ui.skipGroup, "选择框_自动查询跳过", design::kSkipBox,
                                   text("自动查询跳过已签收和"));
     ui.skipBox->setChecked(true);
-    ui.skipMinutesBox = place<QSpinBox>(ui.skipGroup, "编辑框_跳过分钟", {200, 19, 70, 28});
+    ui.skipMinutesBox = place<QSpinBox>(ui.skipGroup, "编辑框_跳过分钟", design::kSkipMinutesBox);
     ui.skipMinutesBox->setRange(0, kMaxSkipMinutes);
     ui.skipMinutesBox->setValue(kDefaultSkipMinutes);
-    ui.skipMinutesLabel =
-        place<QLabel>(ui.skipGroup, "标签_跳过分钟", {276, 20, 140, 26}, text("分钟内查过的单号"));
+    ui.skipMinutesLabel = place<QLabel>(ui.skipGroup, "标签_跳过分钟", design::kSkipMinutesLabel,
+                                        text("分钟内查过的单号"));
     ui.jobsGroup =
-        place<QGroupBox>(ui.settingsGroup, "分组框_同时查询", {260, 38, 240, 55}, text("10"));
+        place<QGroupBox>(ui.settingsGroup, "分组框_同时查询", design::kJobsGroup, text("10"));
     ui.jobsLabel =
-        place<QLabel>(ui.jobsGroup, "标签_同时查询", {10, 20, 124, 26}, text("同时查询"));
-    ui.jobsBox = place<QSpinBox>(ui.jobsGroup, "编辑框_同时查询", {138, 19, 90, 28});
+        place<QLabel>(ui.jobsGroup, "标签_同时查询", design::kSettingLabel, text("同时查询"));
+    ui.jobsBox = place<QSpinBox>(ui.jobsGroup, "编辑框_同时查询", design::kSettingBox);
     ui.jobsBox->setRange(kMinJobs, kMaxJobs);
     ui.jobsBox->setValue(kMinJobs);
     ui.staleGroup =
-        place<QGroupBox>(ui.settingsGroup, "分组框_疑似滞留", {260, 94, 240, 55}, text("11"));
-    ui.staleLabel =
-        place<QLabel>(ui.staleGroup, "标签_疑似滞留天数", {10, 20, 124, 26}, text("疑似滞留天数"));
-    ui.staleDaysBox = place<QSpinBox>(ui.staleGroup, "编辑框_疑似滞留天数", {138, 19, 90, 28});
+        place<QGroupBox>(ui.settingsGroup, "分组框_疑似滞留", design::kStaleGroup, text("11"));
+    ui.staleLabel = place<QLabel>(ui.staleGroup, "标签_疑似滞留天数", design::kSettingLabel,
+                                  text("疑似滞留天数"));
+    ui.staleDaysBox = place<QSpinBox>(ui.staleGroup, "编辑框_疑似滞留天数", design::kSettingBox);
     ui.staleDaysBox->setRange(0, kStaleDaysMax);
     ui.staleDaysBox->setValue(kStaleDaysDefault);
     ui.staleDaysBox->setSpecialValueText(text("关闭"));
     ui.staleDaysBox->setToolTip(text("未签收的单号多少天没有新进展算疑似滞留；0 为关闭"));
     ui.backgroundColourPicker = colourPicker(ui.settingsBoxes[4], "颜色选择器_背景颜色",
-                                             {10, 21, 48, 24}, QColor(0x51, 0xAE, 0x51));
+                                             design::kColourPicker, QColor(0x51, 0xAE, 0x51));
     ui.backgroundColourLabel = place<QLabel>(ui.settingsBoxes[4], "透明标签_换背景颜色",
-                                             {66, 20, 160, 26}, text("换背景颜色"));
+                                             design::kColourLabel, text("换背景颜色"));
     ui.customBackgroundButton = place<QPushButton>(ui.settingsBoxes[5], "按钮_自定义背景",
-                                                   {10, 17, 220, 32}, text("自定义背景图片"));
-    ui.restoreBackgroundButton = place<QPushButton>(ui.settingsBoxes[6], "按钮_恢复原背景",
-                                                    {10, 17, 220, 32}, text("点击这里恢复原背景"));
+                                                   design::kSettingButton, text("自定义背景图片"));
+    ui.restoreBackgroundButton = place<QPushButton>(
+        ui.settingsBoxes[6], "按钮_恢复原背景", design::kSettingButton, text("点击这里恢复原背景"));
     ui.waybillColourPicker =
-        colourPicker(ui.settingsBoxes[7], "颜色选择器1", {10, 21, 48, 24}, QColor(Qt::black));
-    ui.waybillColourLabel = place<QLabel>(ui.settingsBoxes[7], "透明标签1", {66, 20, 160, 26},
+        colourPicker(ui.settingsBoxes[7], "颜色选择器1", design::kColourPicker, QColor(Qt::black));
+    ui.waybillColourLabel = place<QLabel>(ui.settingsBoxes[7], "透明标签1", design::kColourLabel,
                                           text("快递单号区字体颜色"));
 
     ui.currentVersionCaption =
-        place<QLabel>(page, "透明标签2", {900, 67, 80, 24}, text("当前版本："));
-    ui.currentVersion = place<QLabel>(page, "透明标签3", {984, 64, 99, 29}, text("正式版v1.3"));
+        place<QLabel>(page, "透明标签2", design::kCurrentVersionCaption, text("当前版本："));
+    ui.currentVersion =
+        place<QLabel>(page, "透明标签3", design::kCurrentVersion, text("正式版v1.3"));
     ui.newestVersionCaption =
-        place<QLabel>(page, "透明标签4", {900, 100, 64, 24}, text("最新版本："));
-    ui.newestVersion = place<QLabel>(page, "透明标签5", {984, 100, 96, 24}, text("最新版"));
+        place<QLabel>(page, "透明标签4", design::kNewestVersionCaption, text("最新版本："));
+    ui.newestVersion = place<QLabel>(page, "透明标签5", design::kNewestVersion, text("最新版"));
 }
 
 void buildTutorialPage(MainWindowUi& ui, QWidget* page) {
-    ui.tutorialGroup = place<QGroupBox>(page, "分组框3", {16, 35, 1184, 592});
-    ui.tutorialButtonFrame = place<QGroupBox>(ui.tutorialGroup, "分组框9", {15, 17, 130, 70});
+    ui.tutorialGroup = place<QGroupBox>(page, "分组框3", design::kTutorialGroup);
+    ui.tutorialButtonFrame =
+        place<QGroupBox>(ui.tutorialGroup, "分组框9", design::kTutorialButtonFrame);
     ui.tutorialButton = place<QPushButton>(ui.tutorialButtonFrame, "按钮_点击观看视频教程",
-                                           {1, 7, 128, 60}, text("点击观看视频教程"));
-    ui.tutorialAddress = place<QLineEdit>(ui.tutorialGroup, "编辑框_教程网址", {152, 23, 992, 64},
-                                          text("暂时无视频"));
+                                           design::kTutorialButton, text("点击观看视频教程"));
+    ui.tutorialAddress = place<QLineEdit>(ui.tutorialGroup, "编辑框_教程网址",
+                                          design::kTutorialAddress, text("暂时无视频"));
 }
 
 QMenu* menu(QWidget* owner, const char* name, std::initializer_list<const char*> items) {
@@ -327,10 +328,10 @@ void nameForScreenReaders(const MainWindowUi& ui) {
 void MainWindowUi::setupUi(QWidget* window) {
     window->setObjectName(QStringLiteral("MainWindow"));
     window->setWindowTitle(text("Tarnelo快递跟踪助手"));
-    window->setGeometry(50, 50, 1233, 790);
+    window->setGeometry(design::kWindowFirstPlace);
 
-    frame = place<QGroupBox>(window, "分组框1", {5, 24, 1227, 800});
-    pages = place<QTabWidget>(frame, "选择夹", {3, 53, 1215, 676});
+    frame = place<QGroupBox>(window, "分组框1", design::kFrame);
+    pages = place<QTabWidget>(frame, "选择夹", design::kPages);
     pages->tabBar()->hide();  // the three page buttons switch the pages
     auto* queryPage = new QWidget;
     auto* settingsPage = new QWidget;
@@ -339,11 +340,12 @@ void MainWindowUi::setupUi(QWidget* window) {
     pages->addTab(settingsPage, text("其他设置"));
     pages->addTab(tutorialPage, text("使用教程"));
 
-    settingsPageButton = place<QPushButton>(frame, "按钮_设置", {440, 7, 72, 72}, text("设置"));
+    settingsPageButton =
+        place<QPushButton>(frame, "按钮_设置", design::kSettingsPageButton, text("设置"));
     tutorialPageButton =
-        place<QPushButton>(frame, "按钮_使用教程", {568, 7, 72, 72}, text("使用教程"));
+        place<QPushButton>(frame, "按钮_使用教程", design::kTutorialPageButton, text("使用教程"));
     queryPageButton =
-        place<QPushButton>(frame, "按钮_查询窗口", {802, 9, 72, 72}, text("查询窗口"));
+        place<QPushButton>(frame, "按钮_查询窗口", design::kQueryPageButton, text("查询窗口"));
 
     buildQueryPage(*this, queryPage);
     buildSettingsPage(*this, settingsPage);

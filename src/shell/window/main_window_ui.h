@@ -1,7 +1,7 @@
 #pragma once
-// The controls of the main window at their design places. Each control's objectName is
-// its design name (按钮_查一下, 超级列表框1, ...), so tests and tools find it by name.
-// Behaviour lives in MainWindow; this only builds.
+// The controls of the main window at their design places (design_rects.h). Each control's
+// objectName is its design name (按钮_查一下, 超级列表框1, ...), so tests and tools find it
+// by name. Behaviour lives in MainWindow; this only builds.
 
 #include <array>
 

@@ -10,18 +10,11 @@
 #include "shell/results_view/results_model.h"
 
 #include "shell/widgets/window_placement.h"
+#include "shell/window/design_rects.h"
 
 namespace tarnelo {
 
 namespace {
-
-// Designed rectangles (frame in the window, pages in the frame, the rest on the query page).
-constexpr QRect kFrame{5, 24, 1227, 800};
-constexpr QRect kPages{3, 53, 1215, 676};
-constexpr QRect kLists{230, 74, 983, 535};
-constexpr QRect kStatusLine{236, 616, 698, 27};
-constexpr QRect kExportProgress{231, 614, 976, 31};
-constexpr QRect kVersionNotice{944, 616, 260, 27};
 
 QRect grown(QRect rect, int dx, int dy) {
     return rect.adjusted(0, 0, dx, dy);
@@ -50,13 +43,13 @@ int recordColumnWidth(int extraWidth, int labelWidth) {
 StretchedRects stretchedRects(QSize size) {
     const int dx = size.width() - kDesignClientSize.width();
     const int dy = size.height() - kDesignClientSize.height();
-    return {grown(kFrame, dx, dy),
-            grown(kPages, dx, dy),
-            grown(kLists, dx, dy),
-            grown(kStatusLine, dx, 0).translated(0, dy),
-            grown(kExportProgress, dx, 0).translated(0, dy),
-            kVersionNotice.translated(dx, dy),
-            grown(kSummaryBarDesign, dx, 0)};
+    return {grown(design::kFrame, dx, dy),
+            grown(design::kPages, dx, dy),
+            grown(design::kLists, dx, dy),
+            grown(design::kStatusLine, dx, 0).translated(0, dy),
+            grown(design::kExportProgress, dx, 0).translated(0, dy),
+            design::kVersionNotice.translated(dx, dy),
+            grown(design::kSummaryBar, dx, 0)};
 }
 
 WindowStretch::WindowStretch(QWidget& window, StretchingControls controls)
@@ -92,7 +85,7 @@ void WindowStretch::apply() {
     for (size_t i = 0; i < controls_.belowWaybillBox.size(); ++i) {
         place(controls_.belowWaybillBox[i], belowDesign_[i].translated(0, dy));
     }
-    const int extraWidth = rects.lists.width() - kLists.width();
+    const int extraWidth = rects.lists.width() - design::kLists.width();
     const int labelWidth = controls_.labelWidth ? controls_.labelWidth() : 0;
     for (QWidget* widget : {controls_.fullList, controls_.filteredList}) {
         if (auto* list = qobject_cast<QTreeView*>(widget)) {

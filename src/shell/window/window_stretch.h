@@ -41,14 +41,11 @@ int recordColumnWidth(int extraWidth);
 inline constexpr int kNarrowestRecordColumn = 150;
 int recordColumnWidth(int extraWidth, int labelWidth);
 
-// The controls' rectangles for a window of `size`, from their designed rectangles at the
-// designed size.
+// The controls' rectangles for a window of `size`, from their rectangles in the design
+// (design_rects.h) at the design size.
 struct StretchedRects {
     QRect frame, pages, lists, statusLine, exportProgress, versionNotice, summaryBar;
 };
-// Where the batch summary bar is designed, on the query page: between the quick filters
-// and the lists.
-inline constexpr QRect kSummaryBarDesign{231, 60, 974, 12};
 StretchedRects stretchedRects(QSize size);
 
 class WindowStretch : public QObject {
