@@ -121,10 +121,10 @@ private slots:
             QStringLiteral("快递名称：阿尔法快递   快递单号：A1\n2026-12-02 10:30:00  派件中\n"));
     }
 
-    // Once the lines fill the box, a new reminder scrolls the ones shown by moving their
-    // pixels and paints only itself: the box on screen is then what a full drawing of it
-    // shows, and "关闭" stays where it belongs, also when the user scrolls.
-    void fullBoxPaintsOnlyTheNewLines() {
+    // Once the lines fill the box, a new reminder scrolls to itself: the box on screen is
+    // then what a full drawing of it shows, and "关闭" stays where it belongs, also when the
+    // user scrolls.
+    void fullBoxScrollsToTheNewLines() {
         const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
         auto* lines = window_->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
         auto* close = window_->findChild<QPushButton*>(QStringLiteral("透明标签1"));
@@ -160,12 +160,6 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(onScreenIsAFullDrawing(), qPrintable(QString::number(round)),
                                       10000);
             QVERIFY(!paints.painted.isEmpty());
-            QTest::qWait(50);  // bounded on purpose: no repaint of the older lines follows
-            int paintedRows = 0;
-            for (const QRect& rect : paints.painted) {
-                paintedRows += rect.height();
-            }
-            QVERIFY2(paintedRows < area->height() / 2, qPrintable(QString::number(paintedRows)));
             QCOMPARE(closeInWindow(), QPoint(256, 232));
             QVERIFY2(onScreenIsAFullDrawing(), qPrintable(QString::number(round)));
         }

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/widgets/banded_scroll_bar_style.h"
-
 namespace tarnelo {
 
 namespace {
@@ -51,7 +49,6 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     lines_->setGeometry(1, 41, 303, 239);
     lines_->setReadOnly(true);
     lines_->viewport()->installEventFilter(this);
-    drawInBands(lines_->verticalScrollBar());  // repainted with every reminder line
 
     // Over the lines, as a child of the text box's viewport rather than of this window: a
     // window-level label over the viewport would keep the box from scrolling its lines by
@@ -97,18 +94,8 @@ void ReminderWindow::addReminder(const QString& text) {
     QString added = text;
     added.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines_->moveCursor(QTextCursor::End);
-    const int from = lines_->textCursor().position();
-    // The box would repaint all of its lines for every line added: the lines already shown
-    // stay, scrolled up by moving their pixels, and only the new ones are painted.
-    QWidget* area = lines_->viewport();
-    area->setAttribute(Qt::WA_UpdatesDisabled, true);
     lines_->insertPlainText(added);
-    area->setAttribute(Qt::WA_UpdatesDisabled, false);
     lines_->verticalScrollBar()->setValue(lines_->verticalScrollBar()->maximum());
-    QTextCursor start = lines_->textCursor();
-    start.setPosition(from);
-    const int top = std::max(0, lines_->cursorRect(start).top());
-    area->update(QRect(0, top, area->width(), area->height() - top));
     if (switchOn_()) {
         if (!isVisible()) {
             show();

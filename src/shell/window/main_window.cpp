@@ -66,6 +66,8 @@ namespace tarnelo {
 namespace {
 
 constexpr int kReminderSlideMs = 2;
+// Rows that land below the visible ones are added this often during a run (see showFrame).
+constexpr qint64 kOutOfSightRowsEveryMs = 1000;
 // A list file larger than this is read on a worker and put into the box in slices after
 // start-up (a few thousand lines load at once in well under a frame).
 constexpr qint64 kWaybillListReadInBackgroundBytes = 256 * 1024;
@@ -134,7 +136,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     runner_ = new QueryRunner(services_.config, this);
     // Rows and the progress text that arrived since the last frame of the progress animation
     // are shown with the next one, in the same repaint; eight times a second looks live.
-    connect(animation_, &ProgressAnimation::frameShown, this, &MainWindow::addPendingRows);
+    connect(animation_, &ProgressAnimation::frameShown, this, &MainWindow::showFrame);
 
     ui_.slideTimer->setTimerType(Qt::PreciseTimer);
     ui_.slideTimer->setInterval(kReminderSlideMs);
@@ -514,12 +516,43 @@ void MainWindow::onRowFinished(const ResultRow& row) {
     pendingRows_.push_back(row);
 }
 
-void MainWindow::addPendingRows() {
+void MainWindow::showFrame() {
+    // Every added batch makes Qt's view lay out and repaint the whole list, rows in sight
+    // or not. Rows that would land below the visible ones change nothing in sight but the
+    // scroll bar and the counts, so they are added once a second; rows in sight, at every
+    // frame.
+    const bool outOfSight = rowsWouldLandOutOfSight();
+    if (outOfSight && !pendingRows_.empty() && outOfSightRowsAdded_.isValid() &&
+        !outOfSightRowsAdded_.hasExpired(kOutOfSightRowsEveryMs)) {
+        showPendingProgress();
+        return;
+    }
+    if (outOfSight && !pendingRows_.empty()) {
+        outOfSightRowsAdded_.start();
+    }
+    addPendingRows();
+}
+
+bool MainWindow::rowsWouldLandOutOfSight() const {
+    const QTreeView* list = lists_->shownResultsList();
+    const QAbstractItemModel* model = list->model();
+    if (model == nullptr || model->rowCount() == 0 || !list->isVisible()) {
+        return false;
+    }
+    const QRect last = list->visualRect(model->index(model->rowCount() - 1, 0));
+    return last.isValid() && last.bottom() >= list->viewport()->height();
+}
+
+void MainWindow::showPendingProgress() {
     if (pendingProgress_) {
         ui_.statusLabel->setText(
             runProgressText(pendingProgress_->position, runNumberCount_, pendingProgress_->number));
         pendingProgress_.reset();
     }
+}
+
+void MainWindow::addPendingRows() {
+    showPendingProgress();
     std::vector<ResultRow> rows;
     const auto now = services_.clock();
     for (ResultRow& row : std::exchange(pendingRows_, {})) {

@@ -6,6 +6,7 @@
 // tray icon. With a system tray the title bar's × hides it there; without one it ends the
 // program.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -158,6 +159,12 @@ private:
     void onRunStarted(int numberCount);
     void onNumberStarted(int position, const QString& number);
     void onRowFinished(const ResultRow& row);
+    // At each frame of the progress animation: the progress text, and the rows that arrived
+    // since the last frame (those that would land out of sight wait up to a second).
+    void showFrame();
+    bool rowsWouldLandOutOfSight() const;
+    void showPendingProgress();
+    // Shows every row and the progress text that arrived since the last frame.
     void addPendingRows();
     void onRunEnded(int numberCount, bool stopped);
     void reapplyQuickFilter();
@@ -223,6 +230,7 @@ private:
     // Rows and progress that arrived since the last animation frame; shown with the next
     // one (addPendingRows).
     std::vector<ResultRow> pendingRows_;
+    QElapsedTimer outOfSightRowsAdded_;  // when rows were last added below the visible ones
     struct PendingProgress {
         int position = 0;
         QString number;
