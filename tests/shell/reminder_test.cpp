@@ -1,6 +1,6 @@
-// The delivery reminder window: its slide, one pixel per step at the slide timer's pace
-// (several steps a frame), up to 30 pixels above the screen's bottom edge and back below
-// it; lines that collect until cleared, painting only what is new; closing.
+// The delivery reminder window: its slide, one pixel per tick of the slide timer's pace,
+// up to 30 pixels above the screen's bottom edge and back below it; lines that collect
+// until cleared, painting only what is new; closing.
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -38,45 +38,35 @@ class ReminderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void slideStep_data() {
+    void slideEnd_data() {
         QTest::addColumn<int>("top");
         QTest::addColumn<bool>("up");
         QTest::addColumn<bool>("switchOn");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<int>("nextTop");
-        QTest::addColumn<bool>("nextUp");
+        QTest::addColumn<int>("endTop");
+        QTest::addColumn<bool>("endUp");
         // Screen bottom 900, window 271 high: shown at 900 - 271 - 30 = 599.
-        QTest::newRow("rises from below the screen") << 900 << true << true << 1 << 899 << true;
-        QTest::newRow("one above the resting place") << 600 << true << true << 1 << 599 << true;
-        QTest::newRow("rests once arrived") << 599 << true << true << 1 << 599 << true;
-        QTest::newRow("higher than the resting place stays")
-            << 500 << true << true << 1 << 500 << true;
-        QTest::newRow("sinks when closed") << 599 << false << true << 1 << 600 << false;
-        QTest::newRow("one above the screen edge") << 899 << false << true << 1 << 900 << false;
-        QTest::newRow("rests below the screen") << 900 << false << true << 1 << 900 << false;
-        QTest::newRow("switch off freezes a rising window")
-            << 700 << true << false << 1 << 700 << false;
+        QTest::newRow("rises from below the screen") << 900 << true << true << 599 << true;
+        QTest::newRow("one above the resting place") << 600 << true << true << 599 << true;
+        QTest::newRow("rests once arrived") << 599 << true << true << 599 << true;
+        QTest::newRow("higher than the resting place stays") << 500 << true << true << 500 << true;
+        QTest::newRow("sinks when closed") << 599 << false << true << 900 << false;
+        QTest::newRow("one above the screen edge") << 899 << false << true << 900 << false;
+        QTest::newRow("rests below the screen") << 900 << false << true << 900 << false;
+        QTest::newRow("lower than the screen edge stays") << 950 << false << true << 950 << false;
+        QTest::newRow("switch off freezes a rising window") << 700 << true << false << 700 << false;
         QTest::newRow("switch off freezes a sinking window")
-            << 700 << false << false << 1 << 700 << false;
-        // Several pixels at once (a frame's worth) stop where the slide ends.
-        QTest::newRow("rises eight") << 900 << true << true << 8 << 892 << true;
-        QTest::newRow("rise stops at the resting place") << 603 << true << true << 8 << 599 << true;
-        QTest::newRow("sinks eight") << 599 << false << true << 8 << 607 << false;
-        QTest::newRow("sink stops below the screen") << 897 << false << true << 8 << 900 << false;
-        QTest::newRow("switch off freezes whatever is due")
-            << 700 << true << false << 8 << 700 << false;
+            << 700 << false << false << 700 << false;
     }
 
-    void slideStep() {
+    void slideEnd() {
         QFETCH(int, top);
         QFETCH(bool, up);
         QFETCH(bool, switchOn);
-        QFETCH(int, pixels);
-        QFETCH(int, nextTop);
-        QFETCH(bool, nextUp);
-        const ReminderSlide next = reminderSlideStep({top, up}, switchOn, 271, 900, pixels);
-        QCOMPARE(next.top, nextTop);
-        QCOMPARE(next.slidingUp, nextUp);
+        QFETCH(int, endTop);
+        QFETCH(bool, endUp);
+        const ReminderSlide end = reminderSlideEnd({top, up}, switchOn, 271, 900);
+        QCOMPARE(end.top, endTop);
+        QCOMPARE(end.slidingUp, endUp);
     }
 
     void init() {
