@@ -3,6 +3,7 @@
 // until cleared, painting only what is new; closing.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "shell/reminder/reminder_slide.h"
 #include "shell/reminder/reminder_window.h"
@@ -70,14 +72,9 @@ private slots:
     }
 
     void init() {
-        timer_ = std::make_unique<QTimer>();
-        timer_->setInterval(1);
         switch_ = std::make_unique<QCheckBox>();
         switch_->setChecked(true);
-        window_ =
-            std::make_unique<ReminderWindow>(timer_.get(), [this] { return switch_->isChecked(); });
-        window_->park();
-        window_->show();
+        makeWindow(1);
     }
 
     void cleanup() {
@@ -210,7 +207,94 @@ private slots:
         QVERIFY(!window_->isSlidingUp());
     }
 
+    // The slide goes at the timer's pace: one pixel per interval, however seldom the
+    // window is moved.
+    void slideTakesOnePacePerPixel() {
+        makeWindow(5);
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        QElapsedTimer clock;
+        clock.start();
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QVERIFY(timer_->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 20000);
+        QVERIFY2(clock.elapsed() >= (271 + 30) * 5 - 20,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Turned round mid-slide, the window goes back from where it is: no jump to either end.
+    void reversingMidSlideStartsWhereTheWindowIs() {
+        makeWindow(20);  // slow enough to turn it round well before either end
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        QList<int> tops;
+        TopsSeen seen(&tops);
+        window_->installEventFilter(&seen);
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QTRY_VERIFY(window_->y() < bottom - 40);
+        const int turnedDown = window_->y();
+        tops.clear();
+        window_->slideDown();
+        QTRY_VERIFY(window_->y() > turnedDown + 10);
+        QVERIFY(window_->isVisible());
+        QVERIFY2(!tops.isEmpty() && std::is_sorted(tops.begin(), tops.end()) &&
+                     tops.front() >= turnedDown,
+                 qPrintable(QString::number(turnedDown)));
+        const int turnedUp = window_->y();
+        tops.clear();
+        window_->addReminder(QStringLiteral("b\r\n"));
+        QTRY_VERIFY(window_->y() < turnedUp - 10);
+        QVERIFY2(!tops.isEmpty() && std::is_sorted(tops.rbegin(), tops.rend()) &&
+                     tops.front() <= turnedUp,
+                 qPrintable(QString::number(turnedUp)));
+        // Frozen by the switch, it stays.
+        switch_->setChecked(false);
+        window_->switchChanged();
+        const int frozen = window_->y();
+        QTest::qWait(100);
+        QCOMPARE(window_->y(), frozen);
+        QVERIFY(!timer_->isActive());
+    }
+
+    // A window manager that keeps windows on screen holds the sinking window at the edge:
+    // the slide stops there, and the window is hidden rather than left in sight.
+    void keptOnScreenStopsTheSlideDown() {
+        makeWindow(20);
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->move(window_->x(), bottom - 271 - 30);
+        window_->slideDown();
+        QTRY_VERIFY(window_->y() > bottom - 271 - 30 + 5);
+        window_->move(window_->x(), bottom - 271);  // held fully on screen
+        QTRY_VERIFY(!window_->isVisible());
+        QCOMPARE(window_->y(), bottom - 271);
+        QVERIFY(!timer_->isActive());
+    }
+
 private:
+    // The window under test, its slide at `pixelMs` milliseconds a pixel, parked and shown.
+    void makeWindow(int pixelMs) {
+        window_.reset();
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(pixelMs);
+        window_ =
+            std::make_unique<ReminderWindow>(timer_.get(), [this] { return switch_->isChecked(); });
+        window_->park();
+        window_->show();
+    }
+
+    // Notes every top the window is moved to.
+    class TopsSeen : public QObject {
+    public:
+        explicit TopsSeen(QList<int>* tops) : tops_(tops) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Move) {
+                tops_->append(static_cast<QMoveEvent*>(event)->pos().y());
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QList<int>* tops_;
+    };
+
     std::unique_ptr<QTimer> timer_;
     std::unique_ptr<QCheckBox> switch_;
     std::unique_ptr<ReminderWindow> window_;
