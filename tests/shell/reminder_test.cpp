@@ -95,7 +95,7 @@ private slots:
         window_->addReminder(QStringLiteral(
             "快递名称：阿尔法快递   快递单号：A1\r\n2026-12-02 10:30:00  派件中\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
-        QTRY_VERIFY(!timer_->isActive());  // nothing ticks once it rests
+        QTRY_VERIFY(!window_->isSliding());  // nothing runs once it rests
 
         // 关闭 is a button: a click, or its accessible press action, closes.
         auto* close = window_->findChild<QPushButton*>(QStringLiteral("透明标签1"));
@@ -187,7 +187,7 @@ private slots:
         const QPoint parked = window_->pos();
         window_->addReminder(QStringLiteral("one\r\n"));
         window_->addReminder(QStringLiteral("two\r\n"));
-        QVERIFY(!timer_->isActive());
+        QVERIFY(!window_->isSliding());
         QCOMPARE(window_->pos(), parked);
         QCOMPARE(window_->reminderText(), QStringLiteral("one\ntwo\n"));
         window_->clearReminders();
@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY(window_->y() < bottom - 20);
         switch_->setChecked(false);
         window_->switchChanged();
-        QTRY_VERIFY(!timer_->isActive());
+        QTRY_VERIFY(!window_->isSliding());
         const int frozen = window_->y();
         QVERIFY(frozen < bottom && frozen > bottom - 271 - 30);
         QVERIFY(!window_->isSlidingUp());
@@ -215,7 +215,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         window_->addReminder(QStringLiteral("a\r\n"));
-        QVERIFY(timer_->isActive());
+        QVERIFY(window_->isSliding());
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 20000);
         QVERIFY2(clock.elapsed() >= (271 + 30) * 5 - 20,
                  qPrintable(QString::number(clock.elapsed())));
@@ -251,7 +251,7 @@ private slots:
         const int frozen = window_->y();
         QTest::qWait(100);
         QCOMPARE(window_->y(), frozen);
-        QVERIFY(!timer_->isActive());
+        QVERIFY(!window_->isSliding());
     }
 
     // A window manager that keeps windows on screen holds the sinking window at the edge:
@@ -265,7 +265,7 @@ private slots:
         window_->move(window_->x(), bottom - 271);  // held fully on screen
         QTRY_VERIFY(!window_->isVisible());
         QCOMPARE(window_->y(), bottom - 271);
-        QVERIFY(!timer_->isActive());
+        QVERIFY(!window_->isSliding());
     }
 
 private:

@@ -26,7 +26,6 @@ constexpr QSize kCloseSize(40, 32);
 
 ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      slideTimer_(slideTimer),
       switchOn_(std::move(switchOn)),
       pixelMs_(std::max(slideTimer->interval(), 1)) {
     setObjectName(QStringLiteral("ReminderWindow"));
@@ -81,14 +80,10 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
             hide();  // rests below the screen: nothing of it is left in sight
         }
     });
-    connect(slide_, &QAbstractAnimation::stateChanged, slideTimer_,
-            [this](QAbstractAnimation::State state) {
-                if (state == QAbstractAnimation::Running) {
-                    slideTimer_->start();
-                } else {
-                    slideTimer_->stop();
-                }
-            });
+}
+
+bool ReminderWindow::isSliding() const {
+    return slide_->state() == QAbstractAnimation::Running;
 }
 
 int ReminderWindow::screenBottom() const {

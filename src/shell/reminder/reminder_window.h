@@ -21,11 +21,11 @@ class ReminderWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // `switchOn` reads the switch 选择框_派件提示开关. `slideTimer` (时钟3) carries the
-    // slide's pace, one pixel per interval the timer has when this window is made, and runs
-    // while the window slides. The window itself moves with Qt's animation timer, once a
-    // frame: a screen shows no more than a frame at a time anyway. The slide takes as long as
-    // one pixel per tick of 时钟3 would.
+    // `switchOn` reads the switch 选择框_派件提示开关. `slideTimer` (时钟3) gives the slide's
+    // pace: one pixel per interval the timer has when this window is made. The window moves
+    // with Qt's animation timer, once a frame (a screen shows no more than a frame at a
+    // time anyway), and the slide takes as long as one pixel per tick of 时钟3 would; the
+    // timer itself is never started.
     ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn);
 
     // Moves the window just below the bottom-right corner of the primary screen.
@@ -39,6 +39,8 @@ public:
     QString reminderText() const;
 
     bool isSlidingUp() const { return slidingUp_; }
+    // Whether the window is moving now; nothing runs once it rests.
+    bool isSliding() const;
 
     // The switch changed: lets the slide pick up its state again.
     void switchChanged();
@@ -56,7 +58,6 @@ private:
     void slideTo(int top);
     int screenBottom() const;
 
-    QTimer* slideTimer_;
     std::function<bool()> switchOn_;
     QLabel* title_ = nullptr;
     QPlainTextEdit* lines_ = nullptr;
