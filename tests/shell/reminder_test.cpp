@@ -1,8 +1,9 @@
-// The delivery reminder window: its slide, one pixel per step at the slide timer's pace
-// (several steps a frame), up to 30 pixels above the screen's bottom edge and back below
-// it; lines that collect until cleared, painting only what is new; closing.
+// The delivery reminder window: its slide, one pixel per tick of the slide timer's pace,
+// up to 30 pixels above the screen's bottom edge and back below it; lines that collect
+// until cleared, painting only what is new; closing.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
 
 #include "shell/reminder/reminder_slide.h"
 #include "shell/reminder/reminder_window.h"
@@ -38,56 +40,41 @@ class ReminderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void slideStep_data() {
+    void slideEnd_data() {
         QTest::addColumn<int>("top");
         QTest::addColumn<bool>("up");
         QTest::addColumn<bool>("switchOn");
-        QTest::addColumn<int>("pixels");
-        QTest::addColumn<int>("nextTop");
-        QTest::addColumn<bool>("nextUp");
+        QTest::addColumn<int>("endTop");
+        QTest::addColumn<bool>("endUp");
         // Screen bottom 900, window 271 high: shown at 900 - 271 - 30 = 599.
-        QTest::newRow("rises from below the screen") << 900 << true << true << 1 << 899 << true;
-        QTest::newRow("one above the resting place") << 600 << true << true << 1 << 599 << true;
-        QTest::newRow("rests once arrived") << 599 << true << true << 1 << 599 << true;
-        QTest::newRow("higher than the resting place stays")
-            << 500 << true << true << 1 << 500 << true;
-        QTest::newRow("sinks when closed") << 599 << false << true << 1 << 600 << false;
-        QTest::newRow("one above the screen edge") << 899 << false << true << 1 << 900 << false;
-        QTest::newRow("rests below the screen") << 900 << false << true << 1 << 900 << false;
-        QTest::newRow("switch off freezes a rising window")
-            << 700 << true << false << 1 << 700 << false;
+        QTest::newRow("rises from below the screen") << 900 << true << true << 599 << true;
+        QTest::newRow("one above the resting place") << 600 << true << true << 599 << true;
+        QTest::newRow("rests once arrived") << 599 << true << true << 599 << true;
+        QTest::newRow("higher than the resting place stays") << 500 << true << true << 500 << true;
+        QTest::newRow("sinks when closed") << 599 << false << true << 900 << false;
+        QTest::newRow("one above the screen edge") << 899 << false << true << 900 << false;
+        QTest::newRow("rests below the screen") << 900 << false << true << 900 << false;
+        QTest::newRow("lower than the screen edge stays") << 950 << false << true << 950 << false;
+        QTest::newRow("switch off freezes a rising window") << 700 << true << false << 700 << false;
         QTest::newRow("switch off freezes a sinking window")
-            << 700 << false << false << 1 << 700 << false;
-        // Several pixels at once (a frame's worth) stop where the slide ends.
-        QTest::newRow("rises eight") << 900 << true << true << 8 << 892 << true;
-        QTest::newRow("rise stops at the resting place") << 603 << true << true << 8 << 599 << true;
-        QTest::newRow("sinks eight") << 599 << false << true << 8 << 607 << false;
-        QTest::newRow("sink stops below the screen") << 897 << false << true << 8 << 900 << false;
-        QTest::newRow("switch off freezes whatever is due")
-            << 700 << true << false << 8 << 700 << false;
+            << 700 << false << false << 700 << false;
     }
 
-    void slideStep() {
+    void slideEnd() {
         QFETCH(int, top);
         QFETCH(bool, up);
         QFETCH(bool, switchOn);
-        QFETCH(int, pixels);
-        QFETCH(int, nextTop);
-        QFETCH(bool, nextUp);
-        const ReminderSlide next = reminderSlideStep({top, up}, switchOn, 271, 900, pixels);
-        QCOMPARE(next.top, nextTop);
-        QCOMPARE(next.slidingUp, nextUp);
+        QFETCH(int, endTop);
+        QFETCH(bool, endUp);
+        const ReminderSlide end = reminderSlideEnd({top, up}, switchOn, 271, 900);
+        QCOMPARE(end.top, endTop);
+        QCOMPARE(end.slidingUp, endUp);
     }
 
     void init() {
-        timer_ = std::make_unique<QTimer>();
-        timer_->setInterval(1);
         switch_ = std::make_unique<QCheckBox>();
         switch_->setChecked(true);
-        window_ =
-            std::make_unique<ReminderWindow>(timer_.get(), [this] { return switch_->isChecked(); });
-        window_->park();
-        window_->show();
+        makeWindow(1);
     }
 
     void cleanup() {
@@ -108,7 +95,7 @@ private slots:
         window_->addReminder(QStringLiteral(
             "快递名称：阿尔法快递   快递单号：A1\r\n2026-12-02 10:30:00  派件中\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 10000);
-        QTRY_VERIFY(!timer_->isActive());  // nothing ticks once it rests
+        QTRY_VERIFY(!window_->isSliding());  // nothing runs once it rests
 
         // 关闭 is a button: a click, or its accessible press action, closes.
         auto* close = window_->findChild<QPushButton*>(QStringLiteral("透明标签1"));
@@ -194,7 +181,7 @@ private slots:
         const QPoint parked = window_->pos();
         window_->addReminder(QStringLiteral("one\r\n"));
         window_->addReminder(QStringLiteral("two\r\n"));
-        QVERIFY(!timer_->isActive());
+        QVERIFY(!window_->isSliding());
         QCOMPARE(window_->pos(), parked);
         QCOMPARE(window_->reminderText(), QStringLiteral("one\ntwo\n"));
         window_->clearReminders();
@@ -208,13 +195,100 @@ private slots:
         QTRY_VERIFY(window_->y() < bottom - 20);
         switch_->setChecked(false);
         window_->switchChanged();
-        QTRY_VERIFY(!timer_->isActive());
+        QTRY_VERIFY(!window_->isSliding());
         const int frozen = window_->y();
         QVERIFY(frozen < bottom && frozen > bottom - 271 - 30);
         QVERIFY(!window_->isSlidingUp());
     }
 
+    // The slide goes at the timer's pace: one pixel per interval, however seldom the
+    // window is moved.
+    void slideTakesOnePacePerPixel() {
+        makeWindow(5);
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        QElapsedTimer clock;
+        clock.start();
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QVERIFY(window_->isSliding());
+        QTRY_COMPARE_WITH_TIMEOUT(window_->y(), bottom - 271 - 30, 20000);
+        QVERIFY2(clock.elapsed() >= (271 + 30) * 5 - 20,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Turned round mid-slide, the window goes back from where it is: no jump to either end.
+    void reversingMidSlideStartsWhereTheWindowIs() {
+        makeWindow(20);  // slow enough to turn it round well before either end
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        QList<int> tops;
+        TopsSeen seen(&tops);
+        window_->installEventFilter(&seen);
+        window_->addReminder(QStringLiteral("a\r\n"));
+        QTRY_VERIFY(window_->y() < bottom - 40);
+        const int turnedDown = window_->y();
+        tops.clear();
+        window_->slideDown();
+        QTRY_VERIFY(window_->y() > turnedDown + 10);
+        QVERIFY(window_->isVisible());
+        QVERIFY2(!tops.isEmpty() && std::is_sorted(tops.begin(), tops.end()) &&
+                     tops.front() >= turnedDown,
+                 qPrintable(QString::number(turnedDown)));
+        const int turnedUp = window_->y();
+        tops.clear();
+        window_->addReminder(QStringLiteral("b\r\n"));
+        QTRY_VERIFY(window_->y() < turnedUp - 10);
+        QVERIFY2(!tops.isEmpty() && std::is_sorted(tops.rbegin(), tops.rend()) &&
+                     tops.front() <= turnedUp,
+                 qPrintable(QString::number(turnedUp)));
+        // Frozen by the switch, it stays.
+        switch_->setChecked(false);
+        window_->switchChanged();
+        const int frozen = window_->y();
+        QTest::qWait(100);
+        QCOMPARE(window_->y(), frozen);
+        QVERIFY(!window_->isSliding());
+    }
+
+    // A window manager that keeps windows on screen holds the sinking window at the edge:
+    // the slide stops there, and the window is hidden rather than left in sight.
+    void keptOnScreenStopsTheSlideDown() {
+        makeWindow(20);
+        const int bottom = QGuiApplication::primaryScreen()->geometry().bottom() + 1;
+        window_->move(window_->x(), bottom - 271 - 30);
+        window_->slideDown();
+        QTRY_VERIFY(window_->y() > bottom - 271 - 30 + 5);
+        window_->move(window_->x(), bottom - 271);  // held fully on screen
+        QTRY_VERIFY(!window_->isVisible());
+        QCOMPARE(window_->y(), bottom - 271);
+        QVERIFY(!window_->isSliding());
+    }
+
 private:
+    // The window under test, its slide at `pixelMs` milliseconds a pixel, parked and shown.
+    void makeWindow(int pixelMs) {
+        window_.reset();
+        timer_ = std::make_unique<QTimer>();
+        timer_->setInterval(pixelMs);
+        window_ =
+            std::make_unique<ReminderWindow>(timer_.get(), [this] { return switch_->isChecked(); });
+        window_->park();
+        window_->show();
+    }
+
+    // Notes every top the window is moved to.
+    class TopsSeen : public QObject {
+    public:
+        explicit TopsSeen(QList<int>* tops) : tops_(tops) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Move) {
+                tops_->append(static_cast<QMoveEvent*>(event)->pos().y());
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        QList<int>* tops_;
+    };
+
     std::unique_ptr<QTimer> timer_;
     std::unique_ptr<QCheckBox> switch_;
     std::unique_ptr<ReminderWindow> window_;

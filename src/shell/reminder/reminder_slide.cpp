@@ -4,20 +4,16 @@
 
 namespace tarnelo {
 
-ReminderSlide reminderSlideStep(ReminderSlide state, bool switchOn, int windowHeight,
-                                int screenBottom, int pixels) {
+ReminderSlide reminderSlideEnd(ReminderSlide state, bool switchOn, int windowHeight,
+                               int screenBottom) {
     if (!switchOn) {
         return {state.top, false};
     }
     if (state.slidingUp) {
         const int restingTop = screenBottom - windowHeight - kReminderTaskBarMargin;
-        if (state.top > restingTop) {
-            state.top = std::max(state.top - pixels, restingTop);
-        }
-    } else if (state.top < screenBottom) {
-        state.top = std::min(state.top + pixels, screenBottom);
+        return {std::min(state.top, restingTop), true};
     }
-    return state;
+    return {std::max(state.top, screenBottom), false};
 }
 
 }  // namespace tarnelo

@@ -1,6 +1,6 @@
 #pragma once
-// The reminder window's slide: one pixel per step up from below the screen's bottom
-// edge to 30 pixels above it (clear of the task bar), or back down below the edge.
+// The reminder window's slide: up from below the screen's bottom edge to 30 pixels above
+// it (clear of the task bar), or back down below the edge, one pixel per step of its pace.
 
 namespace tarnelo {
 
@@ -11,10 +11,10 @@ struct ReminderSlide {
     bool slidingUp = false;  // false: sliding down (or resting below the screen)
 };
 
-// `pixels` steps of one pixel at once (stopping where the slide ends). `screenBottom` is
-// the primary screen's bottom edge (its top + height). With the switch off the direction
-// resets to down and the window stays where it is.
-ReminderSlide reminderSlideStep(ReminderSlide state, bool switchOn, int windowHeight,
-                                int screenBottom, int pixels = 1);
+// Where a slide from `state` ends. `screenBottom` is the primary screen's bottom edge (its
+// top + height). A window already past the slide's end stays where it is. With the switch
+// off the direction resets to down and the window stays where it is.
+ReminderSlide reminderSlideEnd(ReminderSlide state, bool switchOn, int windowHeight,
+                               int screenBottom);
 
 }  // namespace tarnelo

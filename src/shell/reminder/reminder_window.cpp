@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cstdlib>
+
+#include "shell/reminder/reminder_slide.h"
 
 namespace tarnelo {
 
 namespace {
-
-// About one frame of a 60 Hz screen: the longest the slide waits between two moves.
-constexpr int kSlideFrameMs = 16;
 
 // 关闭's place in the window.
 constexpr QPoint kClosePlace(256, 232);
@@ -25,7 +25,6 @@ constexpr QSize kCloseSize(40, 32);
 
 ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      slideTimer_(slideTimer),
       switchOn_(std::move(switchOn)),
       pixelMs_(std::max(slideTimer->interval(), 1)) {
     setObjectName(QStringLiteral("ReminderWindow"));
@@ -71,7 +70,18 @@ ReminderWindow::ReminderWindow(QTimer* slideTimer, std::function<bool()> switchO
     close_->raise();
     lines_->setAccessibleName(QStringLiteral("派件提醒"));
 
-    connect(slideTimer_, &QTimer::timeout, this, &ReminderWindow::slideTick);
+    slide_ = new QVariantAnimation(this);  // at an even pace: linear
+    connect(slide_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& top) { slideTo(top.toInt()); });
+    connect(slide_, &QAbstractAnimation::finished, this, [this] {
+        if (!slidingUp_) {
+            hide();  // rests below the screen: nothing of it is left in sight
+        }
+    });
+}
+
+bool ReminderWindow::isSliding() const {
+    return slide_->state() == QAbstractAnimation::Running;
 }
 
 int ReminderWindow::screenBottom() const {
@@ -86,8 +96,9 @@ int ReminderWindow::screenBottom() const {
 void ReminderWindow::park() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect();
+    slide_->stop();
+    slidingUp_ = false;
     move(area.x() + area.width() - width(), area.y() + area.height());
-    slide_ = {y(), false};
 }
 
 void ReminderWindow::addReminder(const QString& text) {
@@ -100,18 +111,18 @@ void ReminderWindow::addReminder(const QString& text) {
         if (!isVisible()) {
             show();
         }
-        slide_.slidingUp = true;
+        slidingUp_ = true;
         startSlide();
     } else {
-        slide_.slidingUp = false;
-        slideTimer_->stop();
+        slidingUp_ = false;
+        slide_->stop();
     }
 }
 
 void ReminderWindow::clearReminders() {
     lines_->clear();
     // Nothing left to remind of: the window does not stay up with only 关闭 in it.
-    if (isVisible() || slide_.slidingUp) {
+    if (isVisible() || slidingUp_) {
         slideDown();
     }
 }
@@ -125,55 +136,44 @@ void ReminderWindow::switchChanged() {
 }
 
 void ReminderWindow::slideDown() {
-    slide_.slidingUp = false;
+    slidingUp_ = false;
     startSlide();
 }
 
 void ReminderWindow::startSlide() {
-    slideClock_.start();
-    pixelsMoved_ = 0;
-    slideTimer_->start(pixelMs_);  // the first pixel comes when it would at one a tick
+    slide_->stop();
+    movedTo_.reset();
+    const ReminderSlide end =
+        reminderSlideEnd({y(), slidingUp_}, switchOn_(), height(), screenBottom());
+    slidingUp_ = end.slidingUp;
+    if (end.top == y()) {
+        // Arrived, or held by the switch: nothing to do until the next reminder or close.
+        if (!slidingUp_ && y() >= screenBottom()) {
+            hide();
+        }
+        return;
+    }
+    slide_->setStartValue(y());
+    slide_->setEndValue(end.top);
+    slide_->setDuration(std::abs(end.top - y()) * pixelMs_);
+    slide_->start();
 }
 
-void ReminderWindow::slideTick() {
-    // A window manager that keeps windows on screen stops the slide short of the edge.
-    const bool keptOnScreen = !slide_.slidingUp && movedTo_ && y() != *movedTo_;
-    slide_.top = y();
-    const qint64 elapsedMs = slideClock_.elapsed();
-    const qint64 due = elapsedMs / pixelMs_ - pixelsMoved_;
-    if (due < 1 && !keptOnScreen && switchOn_()) {
-        slideTimer_->setInterval(static_cast<int>((pixelsMoved_ + 1) * pixelMs_ - elapsedMs));
-        return;  // early: the next pixel is not due yet
+void ReminderWindow::slideTo(int top) {
+    if (slide_->state() != QAbstractAnimation::Running) {
+        return;  // the animation's new start and end values, before it starts
     }
-    const int pixels = static_cast<int>(std::clamp<qint64>(due, 1, height() + screenBottom()));
-    const ReminderSlide next =
-        reminderSlideStep(slide_, switchOn_(), height(), screenBottom(), pixels);
-    slide_.slidingUp = next.slidingUp;
-    if (next.top == slide_.top || keptOnScreen) {
-        // Arrived, or held by the switch: nothing to do until the next reminder or close.
-        slideTimer_->stop();
-        movedTo_.reset();
-        if (!slide_.slidingUp && (keptOnScreen || slide_.top >= screenBottom())) {
-            hide();  // rests below the screen: nothing of it is left in sight
-        }
+    // A window manager that keeps windows on screen stops the slide short of the edge.
+    if (!slidingUp_ && movedTo_ && y() != *movedTo_) {
+        slide_->stop();
+        hide();
         return;
     }
     if (!isVisible()) {
         show();
     }
-    move(x(), next.top);
-    movedTo_ = next.top;
-    pixelsMoved_ += std::abs(next.top - slide_.top);
-    slide_.top = next.top;
-    // The next move a frame from now, or when the last pixel is due; once there, one pace
-    // later the slide sees that it has arrived, as it would at one pixel a tick.
-    const int toGo = slide_.slidingUp
-                         ? slide_.top - (screenBottom() - height() - kReminderTaskBarMargin)
-                         : screenBottom() - slide_.top;
-    const qint64 arrivalMs = (pixelsMoved_ + std::max(toGo, 0)) * pixelMs_;
-    const qint64 untilArrival = arrivalMs - slideClock_.elapsed();
-    slideTimer_->setInterval(static_cast<int>(
-        toGo <= 0 ? pixelMs_ : std::clamp<qint64>(untilArrival, 1, kSlideFrameMs)));
+    move(x(), top);
+    movedTo_ = top;
 }
 
 bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {

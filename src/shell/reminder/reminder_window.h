@@ -4,19 +4,16 @@
 // screen, hidden, and slides up when a reminder comes, down again (and out of sight) when
 // the user closes it.
 
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-#include "shell/reminder/reminder_slide.h"
-
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScreen;
+class QVariantAnimation;
 
 namespace tarnelo {
 
@@ -24,11 +21,11 @@ class ReminderWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // `switchOn` reads the switch 选择框_派件提示开关; `slideTimer` (时钟3) drives the slide,
-    // whose pace is one pixel per interval the timer has when this window is made. The
-    // window moves at that pace, several pixels a frame: a screen shows no more than a frame
-    // at a time anyway, and a timer ticking once a pixel wakes the program hundreds of times
-    // a second. The slide takes as long as one pixel per tick would.
+    // `switchOn` reads the switch 选择框_派件提示开关. `slideTimer` (时钟3) gives the slide's
+    // pace: one pixel per interval the timer has when this window is made. The window moves
+    // with Qt's animation timer, once a frame (a screen shows no more than a frame at a
+    // time anyway), and the slide takes as long as one pixel per tick of 时钟3 would; the
+    // timer itself is never started.
     ReminderWindow(QTimer* slideTimer, std::function<bool()> switchOn);
 
     // Moves the window just below the bottom-right corner of the primary screen.
@@ -41,7 +38,9 @@ public:
     void clearReminders();
     QString reminderText() const;
 
-    bool isSlidingUp() const { return slide_.slidingUp; }
+    bool isSlidingUp() const { return slidingUp_; }
+    // Whether the window is moving now; nothing runs once it rests.
+    bool isSliding() const;
 
     // The switch changed: lets the slide pick up its state again.
     void switchChanged();
@@ -56,20 +55,18 @@ protected:
 private:
     // (Re)starts the slide from where the window is, at its pace.
     void startSlide();
-    void slideTick();
+    void slideTo(int top);
     int screenBottom() const;
 
-    QTimer* slideTimer_;
     std::function<bool()> switchOn_;
     QLabel* title_ = nullptr;
     QPlainTextEdit* lines_ = nullptr;
-    QPushButton* close_ = nullptr;  // 透明标签1, drawn as a link
-    QPoint closePlace_;             // in the text box's viewport
-    ReminderSlide slide_;
-    std::optional<int> movedTo_;  // the top the last slide step asked for
-    int pixelMs_ = 1;             // the slide's pace: milliseconds per pixel
-    QElapsedTimer slideClock_;    // since the slide (or its last change of direction) began
-    qint64 pixelsMoved_ = 0;      // since then
+    QPushButton* close_ = nullptr;        // 透明标签1, drawn as a link
+    QPoint closePlace_;                   // in the text box's viewport
+    QVariantAnimation* slide_ = nullptr;  // the window's top
+    bool slidingUp_ = false;              // false: sliding down (or resting below the screen)
+    std::optional<int> movedTo_;          // the top the slide last asked for
+    int pixelMs_ = 1;                     // the slide's pace: milliseconds per pixel
 };
 
 }  // namespace tarnelo

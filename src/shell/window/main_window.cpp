@@ -138,7 +138,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     // are shown with the next one, in the same repaint; eight times a second looks live.
     connect(animation_, &ProgressAnimation::frameShown, this, &MainWindow::showFrame);
 
-    ui_.slideTimer->setTimerType(Qt::PreciseTimer);
+    // 时钟3's interval is the reminder's slide pace, a pixel; the slide itself moves with
+    // Qt's animation timer.
     ui_.slideTimer->setInterval(kReminderSlideMs);
     reminder_ = std::make_unique<ReminderWindow>(
         ui_.slideTimer, [this] { return ui_.reminderSwitch->isChecked(); });
