@@ -86,12 +86,9 @@ public:
     void startUp();
 
     const MainWindowUi& ui() const { return ui_; }
-    const ServiceConfig& serviceConfig() const { return services_.config; }
-    MessageSink& messages() const { return *services_.messages; }
     ReminderWindow* reminderWindow() const { return reminder_.get(); }
     ResultsModel* fullResults() const { return fullResults_; }
     FilterProxyModel* filteredResults() const { return filteredResults_; }
-    const WaybillListFile& waybillListFile() const { return waybillSaver_->file(); }
     WaybillListSaver& waybillListSaver() { return *waybillSaver_; }
     WindowAutomation& automation() const { return *automation_; }
     ListCommands& listCommands() const { return *listCommands_; }
@@ -114,7 +111,6 @@ public:
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
     int expectedRowCount() const { return expectedRowCount_; }
-    void setExpectedRowCount(int count) { expectedRowCount_ = count; }
 
     bool isQueryRunning() const;
     // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
