@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "main_window_probe.h"
 #include "shell/skin/app_style.h"
 #include "shell/window/main_window.h"
 #include "shell_test_support.h"
@@ -75,7 +76,7 @@ void measure(int lines) {
             longestGapAtMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
         }
         sinceTick.restart();
-        if (!window.waybillListLoading() || sinceStart.elapsed() > 600000) {
+        if (!probe(window).waybillListLoading() || sinceStart.elapsed() > 600000) {
             loop.quit();
         }
     });

@@ -31,6 +31,7 @@
 #include <numeric>
 #include <vector>
 
+#include "main_window_probe.h"
 #include "shell/results_view/results_model.h"
 #include "shell/skin/app_style.h"
 #include "shell/window/main_window.h"
@@ -291,7 +292,7 @@ RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
         loop.exec();
         heartbeat.stop();
         return {threadCpuMs() - cpuAtStart, static_cast<double>(run.elapsed()),
-                window.fullResults()->rowCount()};
+                probe(window).fullResults()->rowCount()};
     };
     const RunCost first = runOnce();
     const double cpuMs = first.cpuMs;

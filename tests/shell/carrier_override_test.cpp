@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/results_view/carrier_choice_dialog.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/results_view/results_lists.h"
@@ -74,34 +75,34 @@ private slots:
     void chosenCarrierSkipsDetectionUntilCleared() {
         auto window = makeWindow();
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
-        QVERIFY(!window->loadedCarriers().isEmpty());
+        QVERIFY(!probe(*window).loadedCarriers().isEmpty());
 
         selectRow(*window, 0);
         answerDialogWith(QStringLiteral("阿尔法"));
-        window->listCommands().chooseCarrier();
-        QCOMPARE(window->keptSettings().carrierOverrides(),
+        probe(*window).listCommands().chooseCarrier();
+        QCOMPARE(probe(*window).keptSettings().carrierOverrides(),
                  (CarrierOverrides{{"SIGNED1", "alpha"}}));
 
         window = makeWindow();  // the choice comes back after a restart
-        QCOMPARE(window->keptSettings().carrierOverrides(),
+        QCOMPARE(probe(*window).keptSettings().carrierOverrides(),
                  (CarrierOverrides{{"SIGNED1", "alpha"}}));
         qsizetype logged = logText().size();
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
         QString requests = logText().mid(logged);
         QVERIFY2(!requests.contains(QStringLiteral("num=SIGNED1")), qPrintable(requests));
         QVERIFY(requests.contains(QStringLiteral("num=DELIVER1")));
-        QCOMPARE(window->fullResults()->row(0).cells[kColumnNumber], std::string("SIGNED1"));
-        QVERIFY(!window->fullResults()->row(0).history.empty());
+        QCOMPARE(probe(*window).fullResults()->row(0).cells[kColumnNumber], std::string("SIGNED1"));
+        QVERIFY(!probe(*window).fullResults()->row(0).history.empty());
         QVERIFY(!readAll(dir_.filePath(QStringLiteral("list.txt"))).contains("alpha"));
 
         selectRow(*window, 0);
-        window->listCommands().clearCarrier();
-        QVERIFY(window->keptSettings().carrierOverrides().empty());
+        probe(*window).listCommands().clearCarrier();
+        QVERIFY(probe(*window).keptSettings().carrierOverrides().empty());
         logged = logText().size();
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
         requests = logText().mid(logged);
         QVERIFY(requests.contains(QStringLiteral("num=SIGNED1")));
-        QVERIFY(makeWindow()->keptSettings().carrierOverrides().empty());
+        QVERIFY(probe(*makeWindow()).keptSettings().carrierOverrides().empty());
     }
 
 private:
@@ -116,7 +117,7 @@ private:
     }
 
     static void selectRow(MainWindow& window, int row) {
-        QTreeView* list = window.resultsLists().shownResultsList();
+        QTreeView* list = probe(window).resultsLists().shownResultsList();
         list->clearSelection();
         list->selectionModel()->select(list->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);

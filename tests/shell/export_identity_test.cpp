@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/window/main_window.h"
 #include "shell_test_support.h"
@@ -58,7 +59,7 @@ private slots:
         QSignalSpy finished(&window, &MainWindow::queryFinished);
         window.startQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        window.listCommands().exportResults();
+        probe(window).listCommands().exportResults();
         QVERIFY(QFile::exists(windowFile));
 
         const QString list = dir.filePath(QStringLiteral("list.txt"));

@@ -23,6 +23,7 @@
 
 #include "engine/auto_run_skip.h"
 #include "engine/stale_rule.h"
+#include "main_window_probe.h"
 #include "results/results_store.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/results_lists.h"
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(QFile::exists(resultsPath()));
 
         window = makeWindow();
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QCOMPARE(rows->rowCount(), 3);
         QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
         QCOMPARE(rows->row(2).cells[kColumnNumber], std::string("NOSUCH"));
@@ -93,7 +94,7 @@ private slots:
         window.reset();
 
         window = makeWindow();
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QCOMPARE(rows->rowCount(), 2);
         QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
         QCOMPARE(rows->row(1).cells[kColumnNumber], std::string("DELIVER1"));
@@ -125,9 +126,9 @@ private slots:
 
         int balloons = 0;
         window = makeWindow(withTray ? &balloons : nullptr);
-        window->ui().reminderSwitch->setChecked(reminderOn);
+        probe(*window).ui().reminderSwitch->setChecked(reminderOn);
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QVERIFY(!rows->isChanged(0));
         QVERIFY(rows->isChanged(1));
         const QModelIndex seq = rows->index(1, kColumnSeq);
@@ -135,19 +136,20 @@ private slots:
         QCOMPARE(rows->row(1).cells[kColumnSeq], std::string("2"));
         QVERIFY(seq.data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!rows->index(0, kColumnSeq).data(Qt::FontRole).isValid());
-        const bool inReminders = window->reminderWindow()->reminderText().contains(kDigest);
+        const bool inReminders = probe(*window).reminderWindow()->reminderText().contains(kDigest);
         QCOMPARE(inReminders, !toBalloon);
         QCOMPARE(balloons, toBalloon ? 1 : 0);
 
         // The sixth quick filter shows just the new row, and keeps doing so after a run.
         window->findChild<QRadioButton*>(QStringLiteral("单选框_显示新进展"))->click();
-        QCOMPARE(window->resultsLists().shownRowCount(), 1);
-        QCOMPARE(window->resultsLists().shownRow(0).cells[kColumnNumber], std::string("DELIVER1"));
+        QCOMPARE(probe(*window).resultsLists().shownRowCount(), 1);
+        QCOMPARE(probe(*window).resultsLists().shownRow(0).cells[kColumnNumber],
+                 std::string("DELIVER1"));
 
         // The same answers once more: nothing new any more.
         testing::runQuery(*window, "SIGNED1\nDELIVER1");
         QVERIFY(!rows->isChanged(1));
-        QCOMPARE(window->resultsLists().shownRowCount(), 0);
+        QCOMPARE(probe(*window).resultsLists().shownRowCount(), 0);
     }
 
     // An automatic run leaves out the signed parcel, and with minutes set also those just
@@ -169,7 +171,7 @@ private slots:
         QSignalSpy finished(window.get(), &MainWindow::queryFinished);
         window->startAutomaticQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QVERIFY2(rows->rowCount() == 3, qPrintable(statusText(*window)));
         const char* numbers[] = {"SIGNED1", "DELIVER1", "NOSUCH"};
         const auto skipped = static_cast<std::size_t>(carried.count(true));
@@ -204,7 +206,7 @@ private slots:
         window.reset();
 
         window = makeWindow();
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QCOMPARE(rows->rowCount(), 3);
         for (int i = 0; i < 2; ++i) {
             const ResultRow& row = rows->row(i);
@@ -225,7 +227,7 @@ private slots:
         QVERIFY(rows->row(1).lastGood == nullptr);
         QVERIFY(!rows->isChanged(0));
         QVERIFY(rows->isChanged(1));
-        QVERIFY(window->reminderWindow()->reminderText().contains(kDigest));
+        QVERIFY(probe(*window).reminderWindow()->reminderText().contains(kDigest));
     }
 
     // Whether a run went through its list is the engine's word: a stop asked for after the
@@ -257,7 +259,7 @@ private slots:
 
         QVERIFY2(!statusText(*window).startsWith(QStringLiteral("已停止")),
                  qPrintable(statusText(*window)));
-        const ResultsModel* rows = window->fullResults();
+        const ResultsModel* rows = probe(*window).fullResults();
         QCOMPARE(rows->rowCount(), 2);
         QVERIFY(rows->isCarried(0));
         QCOMPARE(rows->row(0).cells[kColumnNumber], std::string("SIGNED1"));
@@ -277,7 +279,7 @@ private slots:
         auto window = makeWindow(nullptr, std::nullopt, sim.config());
         window->setWaybillText(QStringLiteral("FAST1\nSLOW1"));
         window->startQuery();
-        QTRY_VERIFY_WITH_TIMEOUT(window->fullResults()->rowCount() == 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe(*window).fullResults()->rowCount() == 1, 30000);
         window.reset();  // SLOW1 still being asked about
 
         const ResultsLoad load = loadResults(fsPath(resultsPath()), WallClock::now());
@@ -294,8 +296,8 @@ private slots:
         QSignalSpy finished(window.get(), &MainWindow::queryFinished);
         window->startAutomaticQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QCOMPARE(window->fullResults()->rowCount(), 1);
-        QVERIFY(!window->fullResults()->isCarried(0));
+        QCOMPARE(probe(*window).fullResults()->rowCount(), 1);
+        QVERIFY(!probe(*window).fullResults()->isCarried(0));
         QVERIFY(!statusText(*window).contains(QStringLiteral("未重新查询")));
     }
 
@@ -308,7 +310,7 @@ private slots:
         file.close();
 
         auto window = makeWindow();
-        QCOMPARE(window->fullResults()->rowCount(), 0);
+        QCOMPARE(probe(*window).fullResults()->rowCount(), 0);
         QVERIFY2(statusText(*window).startsWith(QStringLiteral("上次的查询结果")),
                  qPrintable(statusText(*window)));
         QVERIFY(!QFile::exists(resultsPath()));

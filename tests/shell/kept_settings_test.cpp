@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/automation/auto_query_scheduler.h"
 #include "shell/results_view/label_column.h"
 #include "shell/results_view/results_model.h"
@@ -37,8 +38,8 @@ private slots:
     void changedSettingsComeBackAfterARestart() {
         {
             auto window = start();
-            window->appearance().applyBackgroundColour(QColor(0x00, 0x00, 0x80));
-            window->appearance().applyWaybillColour(QColor(Qt::red));
+            probe(*window).appearance().applyBackgroundColour(QColor(0x00, 0x00, 0x80));
+            probe(*window).appearance().applyWaybillColour(QColor(Qt::red));
             box("选择框_自动查询", *window)->click();
             box("选择框_派件提示开关", *window)->click();
             box("选择框_靠边自动隐藏", *window)->click();
@@ -59,9 +60,9 @@ private slots:
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->value(), 4);
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
                  QStringLiteral("12"));
-        QCOMPARE(window->appearance().background(), AppearanceSettings::Background::Colour);
-        QCOMPARE(window->skin().backgroundColour(), QColor(0x00, 0x00, 0x80));
-        QCOMPARE(window->appearance().waybillPickerColour(), QColor(Qt::red));
+        QCOMPARE(probe(*window).appearance().background(), AppearanceSettings::Background::Colour);
+        QCOMPARE(probe(*window).skin().backgroundColour(), QColor(0x00, 0x00, 0x80));
+        QCOMPARE(probe(*window).appearance().waybillPickerColour(), QColor(Qt::red));
         QVERIFY(!QFile::exists(listPath()) ||
                 !readAll(listPath()).contains(QByteArrayLiteral("autoQuery")));
     }
@@ -72,20 +73,20 @@ private slots:
         {
             auto window = start();
             window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->setValue(0);
-            window->labelColumn().setWidth(210);
-            window->labelColumn().toggleAction()->trigger();  // the header menu's "标签"
-            QVERIFY(window->labelColumn().hiddenByUser());
+            probe(*window).labelColumn().setWidth(210);
+            probe(*window).labelColumn().toggleAction()->trigger();  // the header menu's "标签"
+            QVERIFY(probe(*window).labelColumn().hiddenByUser());
         }
         {
             auto window = start();
             QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->value(),
                      0);
-            QVERIFY(window->labelColumn().hiddenByUser());
-            QVERIFY(!window->labelColumn().toggleAction()->isChecked());
-            QCOMPARE(window->labelColumn().width(), 210);
-            window->labelColumn().toggleAction()->trigger();
+            QVERIFY(probe(*window).labelColumn().hiddenByUser());
+            QVERIFY(!probe(*window).labelColumn().toggleAction()->isChecked());
+            QCOMPARE(probe(*window).labelColumn().width(), 210);
+            probe(*window).labelColumn().toggleAction()->trigger();
         }
-        QVERIFY(!start()->labelColumn().hiddenByUser());
+        QVERIFY(!probe(*start()).labelColumn().hiddenByUser());
     }
 
     // A picture background comes back; one whose file went away leaves the built-in one.
@@ -96,11 +97,12 @@ private slots:
         QVERIFY(image.save(picture));
         {
             auto window = start();
-            QVERIFY(window->appearance().applyBackgroundPicture(picture));
+            QVERIFY(probe(*window).appearance().applyBackgroundPicture(picture));
         }
-        QCOMPARE(start()->appearance().backgroundPictureFile(), picture);
+        QCOMPARE(probe(*start()).appearance().backgroundPictureFile(), picture);
         QVERIFY(QFile::remove(picture));
-        QCOMPARE(start()->appearance().background(), AppearanceSettings::Background::BuiltIn);
+        QCOMPARE(probe(*start()).appearance().background(),
+                 AppearanceSettings::Background::BuiltIn);
     }
 
     // Whatever the file holds, the program starts with the defaults for what does not read.
@@ -127,12 +129,12 @@ private slots:
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->value(), 10);
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_同时查询"))->value(), 1);
         QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("编辑框_疑似滞留天数"))->value(), 3);
-        QVERIFY(!window->labelColumn().hiddenByUser());
-        QCOMPARE(window->labelColumn().width(), kLabelColumnWidth);
+        QVERIFY(!probe(*window).labelColumn().hiddenByUser());
+        QCOMPARE(probe(*window).labelColumn().width(), kLabelColumnWidth);
         QCOMPARE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_自动查询"))->text(),
                  QStringLiteral("5"));
-        QCOMPARE(window->appearance().background(), AppearanceSettings::Background::BuiltIn);
-        QCOMPARE(window->appearance().waybillPickerColour(), defaultWaybillPickerColour());
+        QCOMPARE(probe(*window).appearance().background(), AppearanceSettings::Background::BuiltIn);
+        QCOMPARE(probe(*window).appearance().waybillPickerColour(), defaultWaybillPickerColour());
     }
 
     // A kept interval is the one counted down after a restart, not the layout's 5 minutes.

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/results_view/carrier_choice_dialog.h"
 #include "shell/results_view/filter_window.h"
 #include "shell/results_view/list_commands.h"
@@ -57,9 +58,9 @@ private slots:
         services.automation.connectivity = std::make_shared<OnlineProbe>();
         window_ = std::make_unique<MainWindow>(std::move(services));
         window_->startUp();
-        window_->ui().edgeHideTimer->stop();  // the window stays where the test put it
+        probe(*window_).ui().edgeHideTimer->stop();  // the window stays where the test put it
         window_->setWaybillText(QStringLiteral("100305261799\n801036386992"));
-        ResultsModel* rows = window_->fullResults();
+        ResultsModel* rows = probe(*window_).fullResults();
         rows->appendRow(makeRow(
             "1", "100305261799", "阿尔法快递", "【乙地】快件已到达", "未签收",
             {"2026-12-01 08:00:00 【甲地】已揽收", "2026-12-02 09:30:00 【乙地】快件已到达"}));
@@ -76,13 +77,13 @@ private slots:
 
     // Tab moves on from the waybill box and leaves its text alone; Ctrl+Tab types a tab.
     void tabLeavesTheWaybillBox() {
-        QPlainTextEdit* box = window_->ui().waybillBox;
+        QPlainTextEdit* box = probe(*window_).ui().waybillBox;
         box->setFocus(Qt::TabFocusReason);
         box->moveCursor(QTextCursor::End);
         const QString before = box->toPlainText();
         QTest::keyClick(box, Qt::Key_Tab);
         QCOMPARE(box->toPlainText(), before);
-        QCOMPARE(QApplication::focusWidget(), window_->ui().queryButton);
+        QCOMPARE(QApplication::focusWidget(), probe(*window_).ui().queryButton);
 
         box->setFocus(Qt::TabFocusReason);
         QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
@@ -92,7 +93,7 @@ private slots:
 
     // Reading order on the query page, through the shown list and out to the page buttons.
     void tabWalksTheQueryPageInReadingOrder() {
-        window_->ui().waybillBox->setFocus(Qt::TabFocusReason);
+        probe(*window_).ui().waybillBox->setFocus(Qt::TabFocusReason);
         QStringList walked{QApplication::focusWidget()->objectName()};
         for (int step = 0; step < 12; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -111,7 +112,7 @@ private slots:
     // Ctrl+Enter in the waybill box is 查一下 (here refused: the box holds the sample text).
     void ctrlEnterQueries() {
         window_->setWaybillText(QStringLiteral("请将要查询的快递单号填到这里"));
-        QPlainTextEdit* box = window_->ui().waybillBox;
+        QPlainTextEdit* box = probe(*window_).ui().waybillBox;
         QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(messages_.shown.size(), size_t{1});
         QCOMPARE(messages_.shown.back().text, QStringLiteral("请输入快递单号"));
@@ -119,7 +120,7 @@ private slots:
 
     // Ctrl+A selects every row, Ctrl+C copies them all, one line per row.
     void listSelectsAndCopiesWithKeys() {
-        QTreeView* list = window_->ui().fullList;
+        QTreeView* list = probe(*window_).ui().fullList;
         list->setFocus(Qt::TabFocusReason);
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(list->selectionModel()->selectedRows().size(), 3);
@@ -133,11 +134,11 @@ private slots:
 
     // Enter opens the course of the row the keyboard is on; Esc closes it again.
     void enterOpensTheRowsCourseAndEscClosesIt() {
-        QTreeView* list = window_->ui().fullList;
+        QTreeView* list = probe(*window_).ui().fullList;
         list->setFocus(Qt::TabFocusReason);
         list->setCurrentIndex(list->model()->index(1, 0));
         QTest::keyClick(list, Qt::Key_Return);
-        BalloonTip* tip = window_->listCommands().historyTip();
+        BalloonTip* tip = probe(*window_).listCommands().historyTip();
         QVERIFY(tip->isVisible());
         QVERIFY(tip->text().contains(QStringLiteral("801036386992")));
         QTest::keyClick(list, Qt::Key_Escape);
@@ -146,14 +147,14 @@ private slots:
 
     // Esc closes the filter window while its word box has the focus.
     void escClosesTheFilterWindow() {
-        window_->listCommands().openCustomFilter();
-        FilterWindow* filter = window_->listCommands().filterWindow();
+        probe(*window_).listCommands().openCustomFilter();
+        FilterWindow* filter = probe(*window_).listCommands().filterWindow();
         QVERIFY(filter != nullptr && filter->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(filter));
         filter->wordBox()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(filter->wordBox()->lineEdit(), Qt::Key_Escape);
-        QTRY_VERIFY(window_->listCommands().filterWindow() == nullptr ||
-                    !window_->listCommands().filterWindow()->isVisible());
+        QTRY_VERIFY(probe(*window_).listCommands().filterWindow() == nullptr ||
+                    !probe(*window_).listCommands().filterWindow()->isVisible());
     }
 
     // Typing narrows the list and rests on its first entry; the arrows move from there,

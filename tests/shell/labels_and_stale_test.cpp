@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "engine/stale_rule.h"
+#include "main_window_probe.h"
 #include "results/filter_rule.h"
 #include "shell/results_view/batch_summary.h"
 #include "shell/results_view/filter_proxy_model.h"
@@ -97,7 +98,7 @@ private slots:
             QCOMPARE(list->header()->visualIndex(kLabelColumn), 2);
             QCOMPARE(list->columnWidth(kLabelColumn), kLabelColumnWidth);
         }
-        QVERIFY(window_->labelColumn().shown());
+        QVERIFY(probe(*window_).labelColumn().shown());
         // The record column makes room for it.
         QCOMPARE(list1()->columnWidth(kColumnRecord),
                  kViewColumnWidths[kColumnRecord] - kLabelColumnWidth);
@@ -106,8 +107,8 @@ private slots:
     // Hidden from the header's menu, the column leaves both lists and the record column
     // takes its width back; ticked again, it returns.
     void headerMenuHidesTheColumn() {
-        QAction* toggle = window_->labelColumn().toggleAction();
-        QVERIFY(window_->labelColumn().headerMenu()->actions().contains(toggle));
+        QAction* toggle = probe(*window_).labelColumn().toggleAction();
+        QVERIFY(probe(*window_).labelColumn().headerMenu()->actions().contains(toggle));
         QCOMPARE(toggle->text(), QStringLiteral("标签"));
         QVERIFY(toggle->isCheckable());
         toggle->trigger();
@@ -122,13 +123,13 @@ private slots:
         // A width dragged on one list is the width of both.
         list2()->header()->resizeSection(kLabelColumn, 180);
         QCOMPARE(list1()->columnWidth(kLabelColumn), 180);
-        QCOMPARE(window_->labelColumn().width(), 180);
+        QCOMPARE(probe(*window_).labelColumn().width(), 180);
     }
 
     // The stale parcel is amber with its days in the tooltip and keeps the service's state;
     // the status line counts it.
     void staleRowIsAmberAndCounted() {
-        ResultsModel* model = window_->fullResults();
+        ResultsModel* model = probe(*window_).fullResults();
         QCOMPARE(model->staleCount(), 1);
         QVERIFY(model->isStale(0));
         QCOMPARE(model->index(0, kColumnState).data().toString(), QStringLiteral("派件中"));
@@ -158,7 +159,8 @@ private slots:
         days->setValue(0);
         QCOMPARE(list2()->model()->rowCount(), 0);
         QCOMPARE(statusText(), QStringLiteral("显示 0 / 3 个快递单号"));
-        QVERIFY(!window_->fullResults()->index(0, kColumnState).data(Qt::ToolTipRole).isValid());
+        QVERIFY(
+            !probe(*window_).fullResults()->index(0, kColumnState).data(Qt::ToolTipRole).isValid());
         days->setValue(10);
         QCOMPARE(list2()->model()->rowCount(), 0);
         days->setValue(7);
@@ -168,7 +170,7 @@ private slots:
     // The summary bar counts the batch by group; a click on a group applies its quick filter,
     // or shows its rows alone where it has none.
     void summaryBarShowsTheBatch() {
-        BatchSummaryBar& bar = window_->summaryBar();
+        BatchSummaryBar& bar = probe(*window_).summaryBar();
         bar.recount();
         QCOMPARE(bar.counts()[size_t(BatchGroup::Signed)], 1);
         QCOMPARE(bar.counts()[size_t(BatchGroup::Stale)], 1);
@@ -199,8 +201,8 @@ private slots:
 
     // The free-word filter and the search box find a parcel by its label.
     void labelsAreFound() {
-        window_->listCommands().openCustomFilter();
-        FilterWindow* filter = window_->listCommands().filterWindow();
+        probe(*window_).listCommands().openCustomFilter();
+        FilterWindow* filter = probe(*window_).listCommands().filterWindow();
         filter->wordBox()->setCurrentText(QStringLiteral("李四"));
         filter->okButton()->click();
         QCOMPARE(list2()->model()->rowCount(), 1);
@@ -240,8 +242,8 @@ private slots:
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startAutomaticQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QVERIFY(!window_->fullResults()->isCarried(0));
-        QVERIFY(window_->fullResults()->isCarried(2));
+        QVERIFY(!probe(*window_).fullResults()->isCarried(0));
+        QVERIFY(probe(*window_).fullResults()->isCarried(2));
         QCOMPARE(labels(), (QStringList{"张三 13800000000", "", "李四"}));
         QVERIFY(statusText().endsWith(QStringLiteral("，1个疑似滞留")));
     }
@@ -261,8 +263,8 @@ private:
     }
     QStringList labels() const {
         QStringList shown;
-        for (int r = 0; r < window_->fullResults()->rowCount(); ++r) {
-            shown << window_->fullResults()->index(r, kLabelColumn).data().toString();
+        for (int r = 0; r < probe(*window_).fullResults()->rowCount(); ++r) {
+            shown << probe(*window_).fullResults()->index(r, kLabelColumn).data().toString();
         }
         return shown;
     }

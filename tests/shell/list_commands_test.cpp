@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "main_window_probe.h"
 #include "shell/results_view/filter_window.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/results_view/results_lists.h"
@@ -79,7 +80,7 @@ private slots:
         window_->startUp();
         window_->setWaybillText(kWaybillLines);
 
-        ResultsModel* rows = window_->fullResults();
+        ResultsModel* rows = probe(*window_).fullResults();
         rows->appendRow(
             makeRow("1", "100305261799", "阿尔法快递", "【乙地】快件已签收", "已签收", "已签收",
                     {"2026-12-01 08:00:00 【甲地】已揽收", "2026-12-01 20:00:00 【甲地】已发出",
@@ -93,7 +94,7 @@ private slots:
 
     void listMenuHasItsItems() {
         QStringList captions;
-        for (const QAction* action : window_->ui().listMenu->actions()) {
+        for (const QAction* action : probe(*window_).ui().listMenu->actions()) {
             captions << action->text();
         }
         QCOMPARE(captions,
@@ -111,10 +112,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         for (const char* filter : {"单选框_显示全部", "单选框_显示签收"}) {
             clickRadio(filter);
-            QTreeView* list = window_->resultsLists().shownResultsList();
+            QTreeView* list = probe(*window_).resultsLists().shownResultsList();
             const QPoint click(40, 20);
             emit list->customContextMenuRequested(click);
-            QMenu* menu = window_->ui().listMenu;
+            QMenu* menu = probe(*window_).ui().listMenu;
             QTRY_VERIFY(menu->isVisible());
             QCOMPARE(menu->pos(), list->viewport()->mapToGlobal(click) + QPoint(3, 3));
             menu->hide();
@@ -130,13 +131,13 @@ private slots:
         QCOMPARE(clipboard->text(), QStringLiteral("\t\t\t\t\t\t"));
 
         // Every selected row, one per line in list order, whatever order they were picked in.
-        select(window_->ui().fullList, {2, 0});
+        select(probe(*window_).ui().fullList, {2, 0});
         trigger(kCopyNumber);
         QCOMPARE(clipboard->text(), QStringLiteral("100305261799\nYT0123456789"));
-        select(window_->ui().fullList, {1});
+        select(probe(*window_).ui().fullList, {1});
         trigger(kCopyNumber);
         QCOMPARE(clipboard->text(), QStringLiteral("801036386992"));
-        select(window_->ui().fullList, {2, 1});
+        select(probe(*window_).ui().fullList, {2, 1});
         trigger(kCopyRow);
         // Whole rows are tab-separated, so a spreadsheet fills one cell per column.
         QCOMPARE(
@@ -148,7 +149,7 @@ private slots:
 
         // The filtered row keeps the sequence number it carries in the full list.
         clickRadio("单选框_显示未签收");
-        select(window_->ui().filteredList, {0});
+        select(probe(*window_).ui().filteredList, {0});
         trigger(kCopyRow);
         QCOMPARE(
             clipboard->text(),
@@ -171,41 +172,42 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, start);
         QFETCH(int, length);
-        window_->listCommands().selectInWaybillBox(text);
-        const QTextCursor cursor = window_->ui().waybillBox->textCursor();
+        probe(*window_).listCommands().selectInWaybillBox(text);
+        const QTextCursor cursor = probe(*window_).ui().waybillBox->textCursor();
         QCOMPARE(cursor.selectionStart(), start);
         QCOMPARE(cursor.selectionEnd() - cursor.selectionStart(), length);
         QCOMPARE(cursor.position(), start + length);
     }
 
     void locateAndFindUseTheRowAndTheSearchBox() {
-        select(window_->ui().fullList, {1});
+        select(probe(*window_).ui().fullList, {1});
         trigger(kLocate);
-        QCOMPARE(window_->ui().waybillBox->textCursor().selectedText(),
+        QCOMPARE(probe(*window_).ui().waybillBox->textCursor().selectedText(),
                  QStringLiteral("801036386992"));
 
-        QLineEdit* search = window_->ui().searchBox;
+        QLineEdit* search = probe(*window_).ui().searchBox;
         search->setText(QStringLiteral("1003"));
-        window_->ui().searchButton->click();
-        const QTextCursor found = window_->ui().waybillBox->textCursor();
+        probe(*window_).ui().searchButton->click();
+        const QTextCursor found = probe(*window_).ui().waybillBox->textCursor();
         QCOMPARE(found.selectionStart(), 0);
         QCOMPARE(found.selectedText(), QStringLiteral("1003"));
 
         // An empty box asks for a number instead of looking for its example.
         search->clear();
-        window_->ui().searchButton->click();
-        QCOMPARE(window_->ui().statusLabel->text(), QStringLiteral("请输入要查找的单号"));
-        QCOMPARE(window_->ui().waybillBox->textCursor().selectedText(), QStringLiteral("1003"));
+        probe(*window_).ui().searchButton->click();
+        QCOMPARE(probe(*window_).ui().statusLabel->text(), QStringLiteral("请输入要查找的单号"));
+        QCOMPARE(probe(*window_).ui().waybillBox->textCursor().selectedText(),
+                 QStringLiteral("1003"));
 
         // A number that is not in the box is named in the status line.
         search->setText(QStringLiteral("SF999"));
-        window_->ui().searchButton->click();
-        QCOMPARE(window_->ui().statusLabel->text(), QStringLiteral("未找到：SF999"));
+        probe(*window_).ui().searchButton->click();
+        QCOMPARE(probe(*window_).ui().statusLabel->text(), QStringLiteral("未找到：SF999"));
     }
 
     // The example is the search box's placeholder, never its text.
     void searchBoxShowsItsExampleAsPlaceholder() {
-        QLineEdit* search = window_->ui().searchBox;
+        QLineEdit* search = probe(*window_).ui().searchBox;
         QCOMPARE(search->text(), QString());
         QCOMPARE(search->placeholderText(), QStringLiteral("比如：802859732778"));
         focus(search, QEvent::FocusIn);
@@ -216,7 +218,7 @@ private slots:
     void customFilterWindowFiltersTheLastRecord() {
         clickRadio("单选框_显示签收");
         trigger(kCustomFilter);
-        QPointer<FilterWindow> filter = window_->listCommands().filterWindow();
+        QPointer<FilterWindow> filter = probe(*window_).listCommands().filterWindow();
         QVERIFY(filter);
         QCOMPARE(filter->windowTitle(), QStringLiteral("Tarnelo-筛选窗口"));
         QComboBox* words = filter->findChild<QComboBox*>(QStringLiteral("组合框_筛选内容"));
@@ -228,7 +230,7 @@ private slots:
 
         // A second open brings the same window forward.
         trigger(kCustomFilter);
-        QCOMPARE(window_->listCommands().filterWindow(), filter.data());
+        QCOMPARE(probe(*window_).listCommands().filterWindow(), filter.data());
 
         words->setCurrentText(QStringLiteral("已到达"));
         filter->findChild<QPushButton*>(QStringLiteral("按钮_筛选确定"))->click();
@@ -241,8 +243,8 @@ private slots:
 
         // An empty word lets through every row with a last record.
         trigger(kCustomFilter);
-        window_->listCommands().filterWindow()->wordBox()->setCurrentText(QString());
-        window_->listCommands().filterWindow()->okButton()->click();
+        probe(*window_).listCommands().filterWindow()->wordBox()->setCurrentText(QString());
+        probe(*window_).listCommands().filterWindow()->okButton()->click();
         QCOMPARE(shownSequence(),
                  (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     }
@@ -251,7 +253,7 @@ private slots:
         window_->move(0, 0);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        QTreeView* full = window_->ui().fullList;
+        QTreeView* full = probe(*window_).ui().fullList;
         QSignalSpy doubleClicks(full, &QAbstractItemView::doubleClicked);
         const QRect firstRow = full->visualRect(full->model()->index(0, 1));
         // A double-click is a press and a release, then a second press that Qt reports
@@ -259,7 +261,7 @@ private slots:
         QTest::mouseClick(full->viewport(), Qt::LeftButton, {}, firstRow.center());
         QTest::mouseDClick(full->viewport(), Qt::LeftButton, {}, firstRow.center());
         QCOMPARE(doubleClicks.size(), 1);
-        BalloonTip* tip = window_->listCommands().historyTip();
+        BalloonTip* tip = probe(*window_).listCommands().historyTip();
         QTRY_VERIFY(tip->isVisible());
         QCOMPARE(tip->text(), QStringLiteral("单号：100305261799      快递公司：阿尔法快递\n\n"
                                              "2026-12-01 08:00:00 【甲地】已揽收\n"
@@ -269,16 +271,16 @@ private slots:
 
         // A failure row has no carrier and opens nothing; neither does an empty selection.
         select(full, {1});
-        window_->listCommands().showTrackingDetail();
+        probe(*window_).listCommands().showTrackingDetail();
         QVERIFY(!tip->isVisible());
         full->clearSelection();
-        window_->listCommands().showTrackingDetail();
+        probe(*window_).listCommands().showTrackingDetail();
         QVERIFY(!tip->isVisible());
 
         // The filtered list's first row is the third of the run and shows that history.
         clickRadio("单选框_显示未签收");
-        select(window_->ui().filteredList, {0});
-        window_->listCommands().showTrackingDetail();
+        select(probe(*window_).ui().filteredList, {0});
+        probe(*window_).listCommands().showTrackingDetail();
         QVERIFY(tip->isVisible());
         QVERIFY(tip->text().startsWith(QStringLiteral("单号：YT0123456789")));
         QVERIFY(tip->text().endsWith(QStringLiteral("【丙地】快件已到达\n")));
@@ -291,11 +293,11 @@ private slots:
         for (int line = 0; line < 400; ++line) {
             history.push_back("2026-12-01 08:00:00 【甲地】第" + std::to_string(line) + "站");
         }
-        window_->fullResults()->appendRow(
+        probe(*window_).fullResults()->appendRow(
             makeRow("4", "LONG400", "阿尔法快递", "【甲地】第399站", "运输中", "未签收", history));
-        select(window_->ui().fullList, {3});
-        window_->listCommands().showTrackingDetail();
-        BalloonTip* tip = window_->listCommands().historyTip();
+        select(probe(*window_).ui().fullList, {3});
+        probe(*window_).listCommands().showTrackingDetail();
+        BalloonTip* tip = probe(*window_).listCommands().historyTip();
         QVERIFY(tip->isVisible());
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(area.contains(tip->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -319,7 +321,7 @@ private slots:
         exportPath_ = dir_.filePath(QStringLiteral("导出.xls"));
         trigger(kExport);
         QCOMPARE(lastMessage(), QStringLiteral("information:信息：恭喜您，导出成功！"));
-        QProgressBar* bar = window_->ui().exportProgress;
+        QProgressBar* bar = probe(*window_).ui().exportProgress;
         QVERIFY(bar->isHidden());
         QCOMPARE(bar->value(), 0);
 
@@ -345,7 +347,7 @@ private slots:
         exportPath_ = dir_.filePath(QStringLiteral("流程.xls"));
         trigger(kExportHistory);
         QCOMPARE(lastMessage(), QStringLiteral("information:信息：恭喜您，导出成功！"));
-        QVERIFY(window_->ui().exportProgress->isHidden());
+        QVERIFY(probe(*window_).ui().exportProgress->isHidden());
         const QJsonObject book = readWorkbook(exportPath_);
         if (book.isEmpty()) {
             QSKIP("python3-xlrd is not installed");
@@ -375,15 +377,15 @@ private slots:
         for (int i = 1; i <= 70000; ++i) {
             history.push_back("2026-12-10 09:30:00 第" + std::to_string(i) + "站");
         }
-        window_->fullResults()->appendRow(makeRow("4", "MANY", "阿尔法快递", "第70000站", "运输中",
-                                                  "未签收", std::move(history)));
+        probe(*window_).fullResults()->appendRow(makeRow("4", "MANY", "阿尔法快递", "第70000站",
+                                                         "运输中", "未签收", std::move(history)));
         exportPath_ = dir_.filePath(QStringLiteral("事件太多.xls"));
         trigger(kExportHistory);
         QVERIFY2(lastMessage().startsWith(QStringLiteral("error:信息：要导出的数据共 700")),
                  qPrintable(lastMessage()));
         QVERIFY(lastMessage().contains(QStringLiteral("请改为导出 Excel 工作簿 (.xlsx)")));
         QVERIFY(!QFile::exists(exportPath_));
-        QVERIFY(window_->ui().exportProgress->isHidden());
+        QVERIFY(probe(*window_).ui().exportProgress->isHidden());
 
         exportPath_ = dir_.filePath(QStringLiteral("事件太多.xlsx"));
         trigger(kExportHistory);
@@ -402,7 +404,7 @@ private slots:
         exportPath_ = dir_.filePath(QStringLiteral("没有这个文件夹/导出.xls"));
         trigger(kExport);
         QCOMPARE(lastMessage(), QStringLiteral("error:信息：数据库连接失败！文件夹不存在"));
-        QVERIFY(window_->ui().exportProgress->isHidden());
+        QVERIFY(probe(*window_).ui().exportProgress->isHidden());
         QVERIFY(!QFile::exists(exportPath_));
 
 #ifdef Q_OS_UNIX
@@ -427,21 +429,21 @@ private slots:
 #endif
 
         // A cell longer than a sheet cell holds: a clear message and no file.
-        window_->fullResults()->appendRow(makeRow(
+        probe(*window_).fullResults()->appendRow(makeRow(
             "4", "LONG", "阿尔法快递", std::string(40000, 'x').c_str(), "运输中", "未签收"));
         exportPath_ = dir_.filePath(QStringLiteral("太长.xls"));
         trigger(kExport);
         QVERIFY(lastMessage().startsWith(QStringLiteral("error:信息：")));
         QVERIFY(!QFile::exists(exportPath_));
-        QCOMPARE(window_->ui().exportProgress->value(), 0);
-        QVERIFY(window_->ui().exportProgress->isHidden());
+        QCOMPARE(probe(*window_).ui().exportProgress->value(), 0);
+        QVERIFY(probe(*window_).ui().exportProgress->isHidden());
     }
 
 private:
     enum Item { kCopyNumber = 0, kLocate, kCopyRow, kCustomFilter, kExport, kExportHistory };
 
     void trigger(Item item) {
-        window_->ui().listMenu->actions().at(item)->trigger();
+        probe(*window_).ui().listMenu->actions().at(item)->trigger();
     }
 
     void select(QTreeView* list, std::initializer_list<int> rows) {
@@ -461,7 +463,8 @@ private:
 
     QStringList shownSequence() const {
         QStringList sequence;
-        const QAbstractItemModel* model = window_->resultsLists().shownResultsList()->model();
+        const QAbstractItemModel* model =
+            probe(*window_).resultsLists().shownResultsList()->model();
         for (int r = 0; r < model->rowCount(); ++r) {
             sequence << model->index(r, kColumnSeq).data().toString();
         }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+#include "main_window_probe.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/widgets/window_placement.h"
 #include "shell/window/design_rects.h"
@@ -508,7 +509,7 @@ private slots:
 
     // The reminder window's own controls.
     void reminderWindowLayout() {
-        QWidget* reminder = window_->reminderWindow();
+        QWidget* reminder = probe(*window_).reminderWindow();
         QCOMPARE(reminder->size(), QSize(302, 271));
         QVERIFY(reminder->windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(reminder->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

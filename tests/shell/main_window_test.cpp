@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "engine/stale_rule.h"
+#include "main_window_probe.h"
 #include "shell/list_file/waybill_input.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/filter_proxy_model.h"
@@ -140,20 +141,20 @@ private slots:
         QVERIFY(box()->isEnabled());
         QVERIFY(list->isEnabled());
         QVERIFY(label("图片框_查询进度条")->pixmap().isNull());
-        QCOMPARE(window_->expectedRowCount(), 3);
+        QCOMPARE(probe(*window_).expectedRowCount(), 3);
         QVERIFY(timer("时钟1")->isActive());
         QVERIFY(timer("时钟2")->isActive());
-        QCOMPARE(window_->reminderWindow()->reminderText(),
+        QCOMPARE(probe(*window_).reminderWindow()->reminderText(),
                  QStringLiteral("快递名称：阿尔法快递   快递单号：DELIVER1\n"
                                 "2026-12-02 10:30:00  【乙地】派件员：王五 正在为您派件\n"));
         QTRY_COMPARE(readBytes(listPath()), QByteArray("SIGNED1\r\n\r\nDELIVER1\r\nNOSUCH"));
 
         // The next run starts from an empty list and empty reminder lines.
-        const QString reminders = window_->reminderWindow()->reminderText();
+        const QString reminders = probe(*window_).reminderWindow()->reminderText();
         button("按钮_查一下")->click();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 30000);
         QCOMPARE(model->rowCount(), 3);
-        QCOMPARE(window_->reminderWindow()->reminderText(), reminders);
+        QCOMPARE(probe(*window_).reminderWindow()->reminderText(), reminders);
     }
 
     // While a run works the lists stay usable: only the waybill box and the filters that
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(held.isHeld());
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        QVERIFY(window_->isQueryRunning());
+        QVERIFY(probe(*window_).isQueryRunning());
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("停止查询"));
         QVERIFY(button("按钮_查一下")->isEnabled());
         QVERIFY(!box()->isEnabled());
@@ -177,7 +178,7 @@ private slots:
              {"单选框_显示已签收", "单选框_显示签收", "单选框_显示派件", "单选框_显示未签收"}) {
             QVERIFY2(!button(filter)->isEnabled(), filter);
         }
-        QAction* exportItem = window_->ui().listMenu->actions().at(4);
+        QAction* exportItem = probe(*window_).ui().listMenu->actions().at(4);
         QVERIFY(!exportItem->isEnabled());
         QVERIFY(!timer("时钟1")->isActive());
         QVERIFY(!timer("时钟2")->isActive());
@@ -188,13 +189,13 @@ private slots:
         window_->startQuery();  // the scheduler firing mid-run
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QCOMPARE(window_->fullResults()->rowCount(), 3);
+        QCOMPARE(probe(*window_).fullResults()->rowCount(), 3);
         QTest::qWait(300);  // bounded on purpose: nothing of a second run may follow
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(window_->fullResults()->rowCount(), 3);
+        QCOMPARE(probe(*window_).fullResults()->rowCount(), 3);
         // The same number twice gives two rows, each with its own position.
-        QCOMPARE(window_->fullResults()->row(2).cells[kColumnSeq], "3");
-        QCOMPARE(window_->fullResults()->row(2).cells[kColumnNumber], "DELIVER1");
+        QCOMPARE(probe(*window_).fullResults()->row(2).cells[kColumnSeq], "3");
+        QCOMPARE(probe(*window_).fullResults()->row(2).cells[kColumnNumber], "DELIVER1");
         QVERIFY(exportItem->isEnabled());
         QVERIFY(box()->isEnabled());
         QVERIFY(button("单选框_显示未签收")->isEnabled());
@@ -216,14 +217,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
-        for (BackdropLabel* runLabel : window_->ui().runLabels()) {
+        for (BackdropLabel* runLabel : probe(*window_).ui().runLabels()) {
             QTRY_VERIFY_WITH_TIMEOUT(runLabel->paintsBackdrop(), 10000);
         }
         for (int step = 0; step < 2; ++step) {
             // The window's resize event drops the pictures at once; they are taken again
             // once the event loop runs.
             window_->resize(window_->width() + 67, window_->height() + 10);
-            for (BackdropLabel* runLabel : window_->ui().runLabels()) {
+            for (BackdropLabel* runLabel : probe(*window_).ui().runLabels()) {
                 QTRY_VERIFY_WITH_TIMEOUT(runLabel->paintsBackdrop(), 10000);
                 const QRect area(runLabel->mapTo(window_.get(), QPoint(0, 0)), runLabel->size());
                 const QImage withPicture = window_->grab(area).toImage();
@@ -235,7 +236,7 @@ private slots:
         }
         window_->stopQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QVERIFY(!window_->ui().statusLabel->paintsBackdrop());
+        QVERIFY(!probe(*window_).ui().statusLabel->paintsBackdrop());
     }
 
     // 停止查询 ends a long run early: the rows finished so far stay, the numbers not reached
@@ -248,13 +249,13 @@ private slots:
         QVERIFY(held.isHeld());
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         button("按钮_查一下")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window_->fullResults()->rowCount() >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe(*window_).fullResults()->rowCount() >= 2, 30000);
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("停止查询"));
         button("按钮_查一下")->click();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.at(0).at(0).toInt(), 30);
 
-        ResultsModel* model = window_->fullResults();
+        ResultsModel* model = probe(*window_).fullResults();
         QCOMPARE(model->rowCount(), 30);
         int rows = 0;
         while (rows < 30 && !model->isUnqueried(rows)) {
@@ -283,8 +284,8 @@ private slots:
                  QColor(Qt::gray));
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
         QVERIFY(box()->isEnabled());
-        QVERIFY(!window_->isQueryRunning());
-        QCOMPARE(window_->expectedRowCount(), 30);
+        QVERIFY(!probe(*window_).isQueryRunning());
+        QCOMPARE(probe(*window_).expectedRowCount(), 30);
         QVERIFY(timer("时钟1")->isActive());
         QVERIFY(timer("时钟2")->isActive());
         QTest::qWait(300);  // bounded on purpose: nothing of the stopped run arrives afterwards
@@ -294,7 +295,7 @@ private slots:
         held.release();
         button("按钮_查一下")->click();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
-        QCOMPARE(window_->fullResults()->rowCount(), 30);
+        QCOMPARE(probe(*window_).fullResults()->rowCount(), 30);
         QCOMPARE(label("标签_查询状态")->text(),
                  QStringLiteral("所有单号查询完毕--共查询：30个快递单号"));
     }
@@ -312,7 +313,7 @@ private slots:
         QFETCH(QString, text);
         ResultRow kept;
         kept.cells[kColumnNumber] = "OLD";
-        window_->fullResults()->appendRow(kept);
+        probe(*window_).fullResults()->appendRow(kept);
         setBoxText(text);
         QSignalSpy starting(window_.get(), &MainWindow::queryStarting);
         button("按钮_查一下")->click();
@@ -322,14 +323,14 @@ private slots:
         QCOMPARE(messages_.shown[0].kind, QStringLiteral("information"));
         QCOMPARE(messages_.shown[0].text, QStringLiteral("请输入快递单号"));
         QCOMPARE(messages_.shown[0].caption, QStringLiteral("信息："));
-        QVERIFY(!window_->isQueryRunning());
+        QVERIFY(!probe(*window_).isQueryRunning());
         QVERIFY(button("按钮_查一下")->isEnabled());
         QCOMPARE(button("按钮_查一下")->text(), QStringLiteral("查一下"));
         QVERIFY(box()->isEnabled());
         QVERIFY(label("图片框_查询进度条")->pixmap().isNull());
         QVERIFY(timer("时钟1")->isActive());
         QCOMPARE(label("标签_倒计时秒")->text(), QStringLiteral("300"));
-        QCOMPARE(window_->fullResults()->rowCount(), 1);
+        QCOMPARE(probe(*window_).fullResults()->rowCount(), 1);
     }
 
     // The refused query gives the focus to the box, which clears a placeholder.
@@ -347,8 +348,8 @@ private slots:
         QSignalSpy finished(window_.get(), &MainWindow::queryFinished);
         window_->startQuery();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
-        QCOMPARE(window_->fullResults()->rowCount(), 0);
-        QCOMPARE(window_->expectedRowCount(), 0);
+        QCOMPARE(probe(*window_).fullResults()->rowCount(), 0);
+        QCOMPARE(probe(*window_).expectedRowCount(), 0);
         QCOMPARE(label("标签_查询状态")->text(),
                  QStringLiteral("所有单号查询完毕--共查询：0个快递单号"));
         QVERIFY(messages_.shown.empty());
@@ -375,7 +376,7 @@ private slots:
     // and returns to the normal icon and the program's tooltip at the end.
     void trayBlinksDuringARun() {
         window_ = makeWindow([] { return true; });
-        TrayController& tray = window_->tray();
+        TrayController& tray = probe(*window_).tray();
         QVERIFY(tray.install());
         const QImage normal = trayIconNormal().pixmap(32).toImage();
         const QImage blink = trayIconBlink().pixmap(32).toImage();
@@ -523,18 +524,18 @@ private slots:
         const QByteArray bytes = onDisk.toLatin1();
         writeBytes(listPath(), bytes);
         window_ = makeWindow([] { return false; });
-        QVERIFY(window_->waybillListLoading());
+        QVERIFY(probe(*window_).waybillListLoading());
         QVERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("快递单号列表")),
                  qPrintable(label("标签_查询状态")->text()));
         QVERIFY(box()->isReadOnly());
         window_->startQuery();
-        QVERIFY(!window_->isQueryRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!window_->waybillListLoading(), 60000);
+        QVERIFY(!probe(*window_).isQueryRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(*window_).waybillListLoading(), 60000);
         QCOMPARE(window_->waybillText(), text);
         QVERIFY(!box()->isReadOnly());
         QVERIFY(!box()->document()->isUndoAvailable());
         QTest::qWait(WaybillListSaver::kSaveDelayMs + 200);
-        window_->waybillListSaver().waitUntilIdle();
+        probe(*window_).waybillListSaver().waitUntilIdle();
         QCOMPARE(readBytes(listPath()), bytes);
     }
 
@@ -569,8 +570,8 @@ private slots:
             testing::FileSizeCap cap(8);
             QTest::keyClick(box(), Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(box(), Qt::Key_Return);
-            window_->waybillListSaver().saveNow();
-            window_->waybillListSaver().waitUntilIdle();
+            probe(*window_).waybillListSaver().saveNow();
+            probe(*window_).waybillListSaver().waitUntilIdle();
         }
         QCOMPARE(readBytes(listPath()), QByteArray("100305261799"));
         QTRY_VERIFY2(label("标签_查询状态")->text().contains(QStringLiteral("未能保存")),
@@ -610,8 +611,8 @@ private slots:
         QVERIFY(timer("时钟2")->isActive());
         QCOMPARE(window_->height(), 750);
         QVERIFY(window_->findChild<QRadioButton*>(QStringLiteral("单选框_显示全部"))->isChecked());
-        QVERIFY(!window_->reminderWindow()->isVisible());
-        QCOMPARE(window_->reminderWindow()->y(),
+        QVERIFY(!probe(*window_).reminderWindow()->isVisible());
+        QCOMPARE(probe(*window_).reminderWindow()->y(),
                  QGuiApplication::primaryScreen()->geometry().bottom() + 1);
     }
 
@@ -627,10 +628,12 @@ private slots:
             r.colours.fill(kColourSigned);
             return r;
         };
-        window_->fullResults()->appendRow(row("1", "快件已签收", "已签收", "已签收"));
-        window_->fullResults()->appendRow(row("2", "派件员正在为您派件", "派件中", "未签收"));
-        window_->fullResults()->appendRow(row("3", "快件已发往杭州", "运输中", "未签收"));
-        window_->fullResults()->appendRow(row("4", kFailureRecord, kFailureState, kFailureRemark));
+        probe(*window_).fullResults()->appendRow(row("1", "快件已签收", "已签收", "已签收"));
+        probe(*window_).fullResults()->appendRow(
+            row("2", "派件员正在为您派件", "派件中", "未签收"));
+        probe(*window_).fullResults()->appendRow(row("3", "快件已发往杭州", "运输中", "未签收"));
+        probe(*window_).fullResults()->appendRow(
+            row("4", kFailureRecord, kFailureState, kFailureRemark));
 
         struct Case {
             const char* radio;
@@ -649,11 +652,15 @@ private slots:
             QStringList shown;
             for (int r = 0; r < model->rowCount(); ++r) {
                 shown << model->index(r, kColumnSeq).data().toString();
-                const int source =
-                    window_->filteredResults()->mapToSource(model->index(r, kColumnSeq)).row();
-                QCOMPARE(
-                    model->index(r, kColumnSeq).data(Qt::ForegroundRole),
-                    window_->fullResults()->index(source, kColumnSeq).data(Qt::ForegroundRole));
+                const int source = probe(*window_)
+                                       .filteredResults()
+                                       ->mapToSource(model->index(r, kColumnSeq))
+                                       .row();
+                QCOMPARE(model->index(r, kColumnSeq).data(Qt::ForegroundRole),
+                         probe(*window_)
+                             .fullResults()
+                             ->index(source, kColumnSeq)
+                             .data(Qt::ForegroundRole));
             }
             QCOMPARE(shown, c.sequence);
             QVERIFY(filtered->isVisibleTo(window_.get()));

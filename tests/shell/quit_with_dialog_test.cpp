@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "main_window_probe.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/settings/appearance_settings.h"
 #include "shell/widgets/message_sink.h"
@@ -43,17 +44,17 @@ private slots:
         QTest::newRow("message box (empty list on 查一下)")
             << DialogOpener([](MainWindow& window) { window.startQuery(); });
         QTest::newRow("auto-query question") << DialogOpener([](MainWindow& window) {
-            window.ui().autoQueryBox->click();  // off
-            window.ui().intervalBox->setText(QStringLiteral("1"));
+            probe(window).ui().autoQueryBox->click();  // off
+            probe(window).ui().intervalBox->setText(QStringLiteral("1"));
             window.setWaybillText(QStringLiteral("123"));
-            window.ui().autoQueryBox->click();  // on: a short interval is questioned
+            probe(window).ui().autoQueryBox->click();  // on: a short interval is questioned
         });
-        QTest::newRow("save dialog of the export")
-            << DialogOpener([](MainWindow& window) { window.listCommands().exportResults(); });
-        QTest::newRow("colour dialog")
-            << DialogOpener([](MainWindow& window) { window.appearance().pickBackgroundColour(); });
+        QTest::newRow("save dialog of the export") << DialogOpener(
+            [](MainWindow& window) { probe(window).listCommands().exportResults(); });
+        QTest::newRow("colour dialog") << DialogOpener(
+            [](MainWindow& window) { probe(window).appearance().pickBackgroundColour(); });
         QTest::newRow("picture file dialog") << DialogOpener(
-            [](MainWindow& window) { window.appearance().chooseCustomBackground(); });
+            [](MainWindow& window) { probe(window).appearance().chooseCustomBackground(); });
     }
 
     void quitWhileADialogIsOpen() {
@@ -71,7 +72,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.data()));
 
         QAction* quit = nullptr;
-        for (QAction* action : window->ui().trayMenu->actions()) {
+        for (QAction* action : probe(*window).ui().trayMenu->actions()) {
             if (action->text() == QStringLiteral("退出")) {
                 quit = action;
             }
@@ -111,7 +112,7 @@ private slots:
         services.automation.connectivity = std::make_shared<OnlineProbe>();
         QPointer<MainWindow> window = new MainWindow(std::move(services));
         window->startUp();
-        window->ui().trayMenu->actions().last()->trigger();
+        probe(*window).ui().trayMenu->actions().last()->trigger();
         QTRY_VERIFY(window.isNull());
     }
 };

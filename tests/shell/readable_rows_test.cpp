@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/result_row.h"
+#include "main_window_probe.h"
 #include "shell/results_view/readable_rows.h"
 #include "shell/results_view/results_delegate.h"
 #include "shell/results_view/results_model.h"
@@ -155,14 +156,14 @@ private slots:
             {}, &messages, dir.filePath(QStringLiteral("list.txt")), [] { return false; }});
         window.startUp();
         if (background == QLatin1String("busy")) {
-            QVERIFY(window.appearance().applyBackgroundPicture(writeBusyPicture(dir)));
+            QVERIFY(probe(window).appearance().applyBackgroundPicture(writeBusyPicture(dir)));
         } else if (!background.isEmpty()) {
-            window.appearance().applyBackgroundColour(QColor::fromString(background));
+            probe(window).appearance().applyBackgroundColour(QColor::fromString(background));
         }
         const std::optional<Rgb> colours[] = {std::nullopt, kColourSigned, kColourDelivering,
                                               kColourPickedUp};
         for (const std::optional<Rgb>& colour : colours) {
-            window.fullResults()->appendRow(rowIn(colour));
+            probe(window).fullResults()->appendRow(rowIn(colour));
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/results_view/results_model.h"
 #include "shell/widgets/clickable_label.h"
 #include "shell/widgets/message_sink.h"
@@ -140,7 +141,7 @@ void WindowAutomationTest::offlineStartUpReportsAndAsksToEnd() {
     QCOMPARE(
         messages_.shown,
         QStringList{QStringLiteral("网络错误：当前电脑没有联网，请在联网的情况下使用本软件！")});
-    QVERIFY(!window->tray().hasIcon());
+    QVERIFY(!probe(*window).tray().hasIcon());
     QVERIFY(!child<QTimer>(window, "时钟1")->isActive());
     QVERIFY(!child<QTimer>(window, "时钟2")->isActive());
 }
@@ -153,7 +154,7 @@ void WindowAutomationTest::onlineStartUpInstallsTrayIcon() {
     auto window = makeWindow(local, false);
     QSignalSpy failed(&window->automation(), &WindowAutomation::startupCheckFailed);
     window->startUp();
-    QTRY_VERIFY(window->tray().hasIcon());
+    QTRY_VERIFY(probe(*window).tray().hasIcon());
     QCOMPARE(failed.count(), 0);
     QCOMPARE(messages_.shown, QStringList());
 }
@@ -277,7 +278,7 @@ void WindowAutomationTest::countdownReachingZeroRunsTheQuery() {
     QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("1"));
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.at(0).at(0).toInt(), 2);
-    QCOMPARE(window->fullResults()->rowCount(), 2);
+    QCOMPARE(probe(*window).fullResults()->rowCount(), 2);
     // The next countdown starts from the full interval as the run ends.
     QCOMPARE(child<QLabel>(window, "标签_倒计时秒")->text(), QStringLiteral("60"));
 }

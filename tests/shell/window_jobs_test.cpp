@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "main_window_probe.h"
 #include "results/row_texts.h"
 #include "shell/results_view/results_model.h"
 #include "shell/window/main_window.h"
@@ -84,7 +85,7 @@ private:
                                     [] { return false; }};
         MainWindow window(std::move(services));
         window.startUp();
-        window.ui().jobsBox->setValue(jobs);
+        probe(window).ui().jobsBox->setValue(jobs);
         QStringList list;
         for (int i = 0; i < kNumberCount; ++i) {
             list << number(i);
@@ -92,7 +93,7 @@ private:
         logStart_ = logLines().size();
         testing::runQuery(window, list.join(QLatin1Char('\n')));
         std::vector<std::vector<std::string>> rows;
-        for (const ResultRow& row : window.fullResults()->rows()) {
+        for (const ResultRow& row : probe(window).fullResults()->rows()) {
             rows.emplace_back(row.cells.begin(), row.cells.end());
         }
         return rows;

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/reminder/reminder_window.h"
 #include "shell/results_view/list_commands.h"
 #include "shell/widgets/balloon_tip.h"
@@ -36,7 +37,7 @@ private slots:
             tuckAndBringBack(*window);
         }
         QCOMPARE(balloons_, 1);
-        QCOMPARE(window->reminderWindow()->reminderText(), QString());
+        QCOMPARE(probe(*window).reminderWindow()->reminderText(), QString());
     }
 
     // Without a tray the same words come in the reminder, in the corner.
@@ -44,7 +45,8 @@ private slots:
         auto window = start(false);
         tuckAndBringBack(*window);
         tuckAndBringBack(*window);
-        QCOMPARE(window->reminderWindow()->reminderText(), kEdgeHideNoticeText + QLatin1Char('\n'));
+        QCOMPARE(probe(*window).reminderWindow()->reminderText(),
+                 kEdgeHideNoticeText + QLatin1Char('\n'));
     }
 
     // Every control a screen reader would otherwise call by a number or nothing has a name
@@ -66,14 +68,14 @@ private slots:
             QVERIFY2(widget != nullptr, name);
             QCOMPARE(widget->accessibleName(), accessible);
         }
-        QVERIFY(!window->listCommands().historyTip()->accessibleName().isEmpty());
+        QVERIFY(!probe(*window).listCommands().historyTip()->accessibleName().isEmpty());
         for (const char* caption :
              {"skinMinimiseButton", "skinMaximiseButton", "skinCloseButton"}) {
             auto* button = window->findChild<QAbstractButton*>(QString::fromUtf8(caption));
             QVERIFY2(button != nullptr && !button->accessibleName().isEmpty(), caption);
         }
-        auto* close =
-            window->reminderWindow()->findChild<QAbstractButton*>(QStringLiteral("透明标签1"));
+        auto* close = probe(*window).reminderWindow()->findChild<QAbstractButton*>(
+            QStringLiteral("透明标签1"));
         QVERIFY(close != nullptr);
         QVERIFY(!close->accessibleName().isEmpty());
     }
@@ -91,7 +93,7 @@ private:
         services.edgeDesktop.ownWindowAt = [](QPoint) { return false; };
         auto window = std::make_unique<MainWindow>(std::move(services));
         window->startUp();
-        window->ui().edgeHideTimer->stop();  // the test ticks
+        probe(*window).ui().edgeHideTimer->stop();  // the test ticks
         window->move(300, 0);
         window->show();
         return window;
@@ -100,13 +102,13 @@ private:
     void tuckAndBringBack(MainWindow& window) {
         const QRect frame = window.frameGeometry();
         pointer_ = frame.center();
-        window.edgeAutoHide().tick();
+        probe(window).edgeAutoHide().tick();
         pointer_ = QPoint(10, 880);
-        window.edgeAutoHide().tick();
-        QVERIFY(window.edgeAutoHide().state().tucked.any());
+        probe(window).edgeAutoHide().tick();
+        QVERIFY(probe(window).edgeAutoHide().state().tucked.any());
         pointer_ = QPoint(frame.center().x(), 0);
-        window.edgeAutoHide().tick();
-        QVERIFY(!window.edgeAutoHide().state().tucked.any());
+        probe(window).edgeAutoHide().tick();
+        QVERIFY(!probe(window).edgeAutoHide().state().tucked.any());
     }
 
     QTemporaryDir dir_;

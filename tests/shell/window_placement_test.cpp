@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "main_window_probe.h"
 #include "shell/widgets/window_placement.h"
 #include "shell/window/main_window.h"
 #include "shell/window/window_stretch.h"
@@ -103,7 +104,7 @@ private slots:
                                 .arg(toText(window.frameGeometry()), toText(available))));
         QCOMPARE(window.minimumSize(), kDesignClientSize.boundedTo(available.size()));
 
-        window.tray().openMainPanel();
+        probe(window).tray().openMainPanel();
         QVERIFY(available.contains(window.frameGeometry()));
         QCOMPARE(window.frameGeometry().topLeft(),
                  clampedFramePosition({200, 20}, window.frameGeometry().size(), available));

@@ -80,18 +80,22 @@ void showResults(QTreeView* list, QAbstractItemModel* model) {
     }
 }
 
-// What the auto-query scheduler asks of the window.
+// What the auto-query scheduler asks of the window: its input box, the rows of 超级列表框1
+// and the window's count of the numbers of the current or last run.
 class WindowQueryHost final : public AutoQueryHost {
 public:
-    explicit WindowQueryHost(MainWindow& window) : window_(window) {}
+    WindowQueryHost(MainWindow& window, const ResultsModel& rows, int& expectedRowCount)
+        : window_(window), rows_(rows), expectedRowCount_(expectedRowCount) {}
     bool waybillTextEmpty() const override { return window_.waybillText().isEmpty(); }
-    int resultRowCount() const override { return window_.fullResults()->rowCount(); }
-    int expectedRowCount() const override { return window_.expectedRowCount(); }
-    void setExpectedRowCount(int count) override { window_.setExpectedRowCount(count); }
+    int resultRowCount() const override { return rows_.rowCount(); }
+    int expectedRowCount() const override { return expectedRowCount_; }
+    void setExpectedRowCount(int count) override { expectedRowCount_ = count; }
     void startQuery() override { window_.startAutomaticQuery(); }
 
 private:
     MainWindow& window_;
+    const ResultsModel& rows_;
+    int& expectedRowCount_;
 };
 
 }  // namespace
@@ -199,7 +203,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     resultsKeeper_ = std::make_unique<ResultsKeeper>(services_.resultsPath);
     connect(resultsKeeper_.get(), &ResultsKeeper::saveFailed, ui_.statusLabel, &QLabel::setText);
     connectControls();
-    queryHost_ = std::make_unique<WindowQueryHost>(*this);
+    queryHost_ = std::make_unique<WindowQueryHost>(*this, *fullResults_, expectedRowCount_);
     automation_ = std::make_unique<WindowAutomation>(*this, services_.config, *services_.messages,
                                                      ui_.automationControls(), *queryHost_,
                                                      services_.automation);

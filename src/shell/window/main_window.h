@@ -86,48 +86,13 @@ public:
     // waybill list restored from its file, the reminder window parked below the screen.
     void startUp();
 
-    const MainWindowUi& ui() const { return ui_; }
-    const ServiceConfig& serviceConfig() const { return services_.config; }
-    MessageSink& messages() const { return *services_.messages; }
-    ReminderWindow* reminderWindow() const { return reminder_.get(); }
-    ResultsModel* fullResults() const { return fullResults_; }
-    FilterProxyModel* filteredResults() const { return filteredResults_; }
-    const WaybillListFile& waybillListFile() const { return waybillSaver_->file(); }
-    WaybillListSaver& waybillListSaver() { return *waybillSaver_; }
+    // What the window does on its own: the automatic re-query, the announcement feeds, the
+    // start-up connection check (the program ends when that fails), the working-set timer.
     WindowAutomation& automation() const { return *automation_; }
-    ListCommands& listCommands() const { return *listCommands_; }
-    SkinEngine& skin() const { return *skin_; }
-    EdgeAutoHide& edgeAutoHide() const { return *edgeAutoHide_; }
-    TrayController& tray() const { return *tray_; }
-    AppearanceSettings& appearance() const { return *appearance_; }
-    KeptSettings& keptSettings() const { return *keptSettings_; }
-    // The carrier list as a run last loaded it; empty before that.
-    const QList<CarrierChoice>& loadedCarriers() const;
-
-    // The two results lists and which one the user sees; every list command, the history
-    // tip and the export act on the shown one.
-    ResultsLists& resultsLists() const { return *lists_; }
-    // The 标签 column of both lists.
-    LabelColumn& labelColumn() const { return *labelColumn_; }
-    // The batch at a glance, under the quick filters.
-    BatchSummaryBar& summaryBar() const { return *summaryBar_; }
-
-    // The number of waybill numbers of the current or last run; the auto-query scheduler
-    // compares it with the row count of 超级列表框1 and sets it back to 0.
-    int expectedRowCount() const { return expectedRowCount_; }
-    void setExpectedRowCount(int count) { expectedRowCount_ = count; }
-
-    bool isQueryRunning() const;
-    // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
-    // window does not tuck itself away meanwhile.
-    bool ownWindowOpen() const;
 
     // Sets the input box's text as the program (not the user) does: the file is not saved.
     void setWaybillText(const QString& text);
     QString waybillText() const;
-    // A long list file is read on a worker and put into the box in slices after start-up;
-    // meanwhile the box is read-only, nothing is saved and queries wait.
-    bool waybillListLoading() const { return waybillLoading_; }
 
 public slots:
     // The query request of the query button and of the scheduler. Ignored while a run is
@@ -152,6 +117,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class MainWindowProbe;  // tests and benchmarks only (tests/shell/main_window_probe.h)
+
+    bool isQueryRunning() const;
+    // Whether a menu, a dialog, the filter window or the history tip of ours is open: the
+    // window does not tuck itself away meanwhile.
+    bool ownWindowOpen() const;
+    // The carrier list as a run last loaded it; empty before that.
+    const QList<CarrierChoice>& loadedCarriers() const;
     void connectControls();
     void showListForFilter();
     void setRunControls(bool running);
@@ -217,9 +190,13 @@ private:
     bool automaticRun_ = false;
     size_t runSkipped_ = 0;
     bool settingWaybillText_ = false;
+    // A long list file is read on a worker and put into the box in slices after start-up;
+    // meanwhile the box is read-only, nothing is saved and queries wait.
     bool waybillLoading_ = false;
     WaybillBoxFiller* waybillFiller_ = nullptr;
     bool toldOfTucking_ = false;  // the first tuck after the start showed where the window went
+    // The number of waybill numbers of the current or last run; the auto-query scheduler
+    // compares it with the row count of 超级列表框1 and sets it back to 0.
     int expectedRowCount_ = 0;
     // The run in progress: its number count, and whether the user asked it to stop (the
     // engine says whether it did).
@@ -236,12 +213,14 @@ private:
         QString number;
     };
     std::optional<PendingProgress> pendingProgress_;  // the number a run asks about now
+    // The two results lists and which one the user sees; every list command, the history
+    // tip and the export act on the shown one.
     std::unique_ptr<ResultsLists> lists_;
     std::unique_ptr<AutoQueryHost> queryHost_;
     std::unique_ptr<WindowAutomation> automation_;
     std::unique_ptr<ListCommands> listCommands_;
-    LabelColumn* labelColumn_ = nullptr;
-    BatchSummaryBar* summaryBar_ = nullptr;
+    LabelColumn* labelColumn_ = nullptr;     // the 标签 column of both lists
+    BatchSummaryBar* summaryBar_ = nullptr;  // the batch at a glance, under the quick filters
     WindowStretch* stretch_ = nullptr;
 };
 
