@@ -534,6 +534,7 @@ private slots:
         QCOMPARE(window_->waybillText(), text);
         QVERIFY(!box()->isReadOnly());
         QVERIFY(!box()->document()->isUndoAvailable());
+        // Bounded on purpose: a save, were one to come, is due by then.
         QTest::qWait(WaybillListSaver::kSaveDelayMs + 200);
         probe(*window_).waybillListSaver().waitUntilIdle();
         QCOMPARE(readBytes(listPath()), bytes);

@@ -243,7 +243,7 @@ private slots:
         switch_->setChecked(false);
         window_->switchChanged();
         const int frozen = window_->y();
-        QTest::qWait(100);
+        QTest::qWait(100);  // bounded on purpose: a slide would have moved it by then
         QCOMPARE(window_->y(), frozen);
         QVERIFY(!window_->isSliding());
     }
