@@ -142,12 +142,8 @@ public:
     // From now on the service's answers about `number` wait until release(number): a test
     // sees the window while that number is being asked about, however fast the machine.
     // True once the simulator has confirmed.
-    bool hold(const QString& number) const {
-        return control("hold", number);
-    }
-    bool release(const QString& number) const {
-        return control("release", number);
-    }
+    bool hold(const QString& number) const { return control("hold", number); }
+    bool release(const QString& number) const { return control("release", number); }
 
     // Every host and feed of the service on this server.
     ServiceConfig config() const {
