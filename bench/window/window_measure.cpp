@@ -1,16 +1,17 @@
 // Measures the desktop window, offscreen, and prints the figures:
 //  - the window thread's CPU time per row while 200 numbers are queried from tracking-sim
-//    at 20 ms latency per request (target: <= 0.5 ms), in a run of its own with nothing of
-//    the benchmark's ticking on that thread: the heartbeat below wakes the thread 100 times
-//    a second and would be counted as the window's work; that time split into the run's
-//    beat per second (a run of one slow number) and what is left per row; then the same
-//    once more for the next run of the same numbers in the same window, as 自动查询
-//    repeats it (the first run of a fresh program also draws every glyph of the rows'
-//    texts for the first time and touches fresh memory);
+//    at 20 ms latency per request (targets: <= 0.8 ms on the program's first run, <= 0.5 ms
+//    on later runs), in a run of its own with nothing of the benchmark's ticking on that
+//    thread: the heartbeat below wakes the thread 100 times a second and would be counted
+//    as the window's work; that time split into the run's beat per second (a run of one
+//    slow number) and what is left per row; then the same once more for the next run of
+//    the same numbers in the same window, as 自动查询 repeats it (the first run of a fresh
+//    program also draws every glyph of the rows' texts for the first time and touches
+//    fresh memory);
 //  - responsiveness during a second, identical run: the longest gap between two ticks of a
 //    10 ms heartbeat timer on the window thread (the window must never freeze; target: at
-//    most 50 ms), beside the longest gap of the same heartbeat on the idle window just
-//    before (the machine's own scheduling delay);
+//    most 16 ms, a frame), beside the longest gap of the same heartbeat on the idle window
+//    just before (the machine's own scheduling delay);
 //  - start-up: from the program's main() to the main window's first paint, as the median
 //    of several fresh processes.
 //
@@ -307,7 +308,7 @@ RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
             "thread used %.0f ms of CPU meanwhile\n",
             numbers, latencyMs, rows, runMs, cpuMs);
         std::printf(
-            "window-thread CPU per row, the program's first run: %.2f ms (target: <= 0.5 ms)\n",
+            "window-thread CPU per row, the program's first run: %.2f ms (target: <= 0.8 ms)\n",
             cpuMs / std::max(rows, 1));
         std::printf("the query request itself (list saved, run handed to the worker): %.1f ms\n",
                     requestMs);
@@ -340,7 +341,7 @@ RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
     std::printf("second run, with the heartbeat: %d rows, %.0f ms\n", rows, runMs);
     std::printf(
         "heartbeat (10 ms) on the window thread: %zu ticks, longest gap %.1f ms, "
-        "p99 %.1f ms, mean %.1f ms, gaps over 50 ms: %lld (target: longest <= 50 ms)\n",
+        "p99 %.1f ms, mean %.1f ms, gaps over 50 ms: %lld (target: longest <= 16 ms)\n",
         gaps.size(), longest, p99, mean, static_cast<long long>(over50));
     std::printf(
         "the same heartbeat on the idle window for 2 s before the run: longest gap %.1f ms\n",
