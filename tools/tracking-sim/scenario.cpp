@@ -79,11 +79,11 @@ std::vector<Event> readEvents(const Json& array, const std::string& where) {
     return events;
 }
 
-PageSpec readPage(const Json& object, const std::string& where) {
+PagePlan readPage(const Json& object, const std::string& where) {
     if (!object.is_object()) {
         fail(where, "expected {\"events\": [...]} or {\"raw\": \"...\"}");
     }
-    PageSpec page;
+    PagePlan page;
     if (object.contains("raw")) {
         page.raw = stringAt(object["raw"], where + ".raw");
     }
@@ -100,7 +100,7 @@ PageSpec readPage(const Json& object, const std::string& where) {
             if (later[i].is_object() && later[i].contains("then")) {
                 fail(at, "a later page has no \"then\" of its own");
             }
-            PageSpec next = readPage(later[i], at);
+            PagePlan next = readPage(later[i], at);
             if (later[i].contains("fault")) {
                 const auto name = stringAt(later[i]["fault"], at + ".fault");
                 const auto fault = faultFromName(name);
@@ -116,44 +116,44 @@ PageSpec readPage(const Json& object, const std::string& where) {
     return page;
 }
 
-NumberSpec readNumber(const Json& object, const std::string& where) {
+NumberPlan readNumber(const Json& object, const std::string& where) {
     if (!object.is_object()) {
         fail(where, "expected an object");
     }
-    NumberSpec spec;
+    NumberPlan plan;
     if (object.contains("detect")) {
         const auto& codes = object["detect"];
         if (!codes.is_array()) {
             fail(where + ".detect", "expected an array of carrier codes");
         }
-        spec.detect.emplace();
+        plan.detect.emplace();
         for (std::size_t i = 0; i < codes.size(); ++i) {
-            spec.detect->push_back(
+            plan.detect->push_back(
                 stringAt(codes[i], where + ".detect[" + std::to_string(i) + "]"));
         }
     }
     if (object.contains("detectRaw")) {
-        spec.detectRaw = stringAt(object["detectRaw"], where + ".detectRaw");
+        plan.detectRaw = stringAt(object["detectRaw"], where + ".detectRaw");
     }
     if (object.contains("pages")) {
         const auto& pages = object["pages"];
         if (!pages.is_object()) {
             fail(where + ".pages", "expected an object keyed by carrier code");
         }
-        spec.pages.emplace();
+        plan.pages.emplace();
         for (const auto& [code, page] : pages.items()) {
-            (*spec.pages)[code] = readPage(page, where + ".pages." + code);
+            (*plan.pages)[code] = readPage(page, where + ".pages." + code);
         }
-        if (!spec.detect && !spec.detectRaw) {
+        if (!plan.detect && !plan.detectRaw) {
             // The page keys, in file order, are the candidates.
-            spec.detect.emplace();
+            plan.detect.emplace();
             for (const auto& [code, page] : pages.items()) {
-                spec.detect->push_back(code);
+                plan.detect->push_back(code);
             }
         }
     }
-    spec.misbehaviour = readMisbehaviour(object, where);
-    return spec;
+    plan.misbehaviour = readMisbehaviour(object, where);
+    return plan;
 }
 
 // Whole-document faults only: a huge answer exists for tracking pages alone.
@@ -165,11 +165,11 @@ Misbehaviour readDocumentMisbehaviour(const Json& object, const std::string& whe
     return m;
 }
 
-FeedSpec readFeed(const Json& object, const std::string& where) {
+FeedPlan readFeed(const Json& object, const std::string& where) {
     if (!object.is_object()) {
         fail(where, "expected an object");
     }
-    FeedSpec feed;
+    FeedPlan feed;
     for (const char* key : {"notice", "version", "tutorial"}) {
         if (object.contains(key)) {
             const auto& value = object[key];
@@ -252,8 +252,8 @@ Scenario parseScenario(const std::string& jsonText) {
         if (!numbers.is_object()) {
             fail("numbers", "expected an object keyed by waybill number");
         }
-        for (const auto& [number, spec] : numbers.items()) {
-            scenario.numbers[number] = readNumber(spec, "numbers." + number);
+        for (const auto& [number, plan] : numbers.items()) {
+            scenario.numbers[number] = readNumber(plan, "numbers." + number);
         }
     }
     if (root.contains("feeds")) {

@@ -24,23 +24,23 @@ struct Misbehaviour {
     int hugeEvents = 5000;  // events on a "huge" page
 };
 
-struct PageSpec {
+struct PagePlan {
     std::vector<Event> events;
     std::optional<std::string> raw;  // the whole page instead of rendered events
     // The pages of the second, third… request for this number and code; the last repeats.
-    std::vector<PageSpec> then;
+    std::vector<PagePlan> then;
     // A later page may be a failed answer instead (drop, http500 or stall).
     Fault fault = Fault::None;
 };
 
-struct NumberSpec {
+struct NumberPlan {
     std::optional<std::vector<std::string>> detect;        // candidate codes, one array each
     std::optional<std::string> detectRaw;                  // the whole detection answer
-    std::optional<std::map<std::string, PageSpec>> pages;  // by carrier code
+    std::optional<std::map<std::string, PagePlan>> pages;  // by carrier code
     Misbehaviour misbehaviour;
 };
 
-struct FeedSpec {
+struct FeedPlan {
     // A marker whose entry is present but empty (JSON null) is left out of the feed.
     std::map<std::string, std::optional<std::string>> values;  // "notice", "version", "tutorial"
     std::optional<std::string> raw;
@@ -51,10 +51,10 @@ struct Scenario {
     std::optional<std::vector<Carrier>> carriers;
     std::optional<std::string> carriersRaw;
     Misbehaviour carriersMisbehaviour;
-    std::map<std::string, NumberSpec> numbers;
+    std::map<std::string, NumberPlan> numbers;
     bool demoForOtherNumbers = true;
-    FeedSpec startupFeed;
-    FeedSpec queryFeed;
+    FeedPlan startupFeed;
+    FeedPlan queryFeed;
 };
 
 // Throws std::runtime_error naming the file and the problem.

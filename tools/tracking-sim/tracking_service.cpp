@@ -54,7 +54,7 @@ TrackingService::TrackingService(Scenario scenario, const StopSignal& stop, Requ
                                  int latencyMs)
     : scenario_(std::move(scenario)), stop_(stop), log_(log), latencyMs_(latencyMs) {}
 
-NumberSpec TrackingService::numberSpec(const std::string& number) const {
+NumberPlan TrackingService::numberPlan(const std::string& number) const {
     if (const auto it = scenario_.numbers.find(number); it != scenario_.numbers.end()) {
         return it->second;
     }
@@ -66,28 +66,28 @@ NumberSpec TrackingService::numberSpec(const std::string& number) const {
     };
     const auto known = demoCarrierFor(number);
     const auto code = known ? known->code : demoCarriers().front().code;
-    NumberSpec spec;
+    NumberPlan plan;
     for (const auto& [prefix, fault] : kFaultPrefixes) {
         if (number.starts_with(prefix)) {
-            spec.detect = std::vector{code};
-            spec.misbehaviour.fault = fault;
-            return spec;
+            plan.detect = std::vector{code};
+            plan.misbehaviour.fault = fault;
+            return plan;
         }
     }
     if (number.starts_with("DUAL")) {
         // Two candidates; only the second one's page has events.
         const auto& carriers = demoCarriers();
         const auto other = code == carriers.front().code ? carriers[1].code : carriers[0].code;
-        spec.detect = std::vector{other, code};
-        spec.pages.emplace();
-        (*spec.pages)[code].events = demoEvents(number, demoCarrierName(code));
-        return spec;
+        plan.detect = std::vector{other, code};
+        plan.pages.emplace();
+        (*plan.pages)[code].events = demoEvents(number, demoCarrierName(code));
+        return plan;
     }
     if (!scenario_.demoForOtherNumbers) {
-        spec.detect.emplace();
-        spec.pages.emplace();
+        plan.detect.emplace();
+        plan.pages.emplace();
     }
-    return spec;
+    return plan;
 }
 
 Reply TrackingService::handle(const Request& request, int port) const {
@@ -114,7 +114,7 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
     bool methodOk = isGet;
     std::function<Reply()> answer;
     Misbehaviour misbehaviour;
-    NumberSpec spec;
+    NumberPlan plan;
     std::optional<std::string> number;  // the waybill number asked about
 
     if (target.path == "/all/") {
@@ -125,16 +125,16 @@ Reply TrackingService::plainAnswer(const Request& request, int port) const {
         host = Host::Main;
         methodOk = request.method == "POST";
         number = target.value("num").value_or("");
-        spec = numberSpec(*number);
-        misbehaviour = spec.misbehaviour;
-        answer = [this, &number, &spec] { return detection(*number, spec); };
+        plan = numberPlan(*number);
+        misbehaviour = plan.misbehaviour;
+        answer = [this, &number, &plan] { return detection(*number, plan); };
     } else if (target.path == "/queryDetail.php") {
         host = Host::Wechat;
         const auto code = target.value("com").value_or("");
         number = target.value("nu").value_or("");
-        spec = numberSpec(*number);
-        misbehaviour = spec.misbehaviour;
-        answer = [this, code, &number, &spec] { return detail(code, *number, spec); };
+        plan = numberPlan(*number);
+        misbehaviour = plan.misbehaviour;
+        answer = [this, code, &number, &plan] { return detail(code, *number, plan); };
     } else if (target.path == "/feed/startup.xml") {
         host = Host::Main;
         misbehaviour = scenario_.startupFeed.misbehaviour;
@@ -206,17 +206,17 @@ bool TrackingService::servesHost(int port, Host host) const {
     return false;
 }
 
-Reply TrackingService::detection(const std::string& number, const NumberSpec& spec) const {
-    if (hits(spec.misbehaviour, FaultScope::Detect)) {
-        if (auto failed = failedReply(spec.misbehaviour.fault)) {
+Reply TrackingService::detection(const std::string& number, const NumberPlan& plan) const {
+    if (hits(plan.misbehaviour, FaultScope::Detect)) {
+        if (auto failed = failedReply(plan.misbehaviour.fault)) {
             return *failed;
         }
     }
     std::string body;
-    if (spec.detectRaw) {
-        body = *spec.detectRaw;
-    } else if (spec.detect) {
-        body = detectionAnswer(number, *spec.detect);
+    if (plan.detectRaw) {
+        body = *plan.detectRaw;
+    } else if (plan.detect) {
+        body = detectionAnswer(number, *plan.detect);
     } else {
         const auto carrier = demoCarrierFor(number);
         body = detectionAnswer(number,
@@ -226,8 +226,8 @@ Reply TrackingService::detection(const std::string& number, const NumberSpec& sp
 }
 
 Reply TrackingService::detail(const std::string& code, const std::string& number,
-                              const NumberSpec& spec) const {
-    const auto& m = spec.misbehaviour;
+                              const NumberPlan& plan) const {
+    const auto& m = plan.misbehaviour;
     const bool faulty = hits(m, FaultScope::Detail);
     if (faulty) {
         if (auto failed = failedReply(m.fault)) {
@@ -240,9 +240,9 @@ Reply TrackingService::detail(const std::string& code, const std::string& number
     }
 
     std::vector<Event> events;
-    if (spec.pages) {
-        if (const auto it = spec.pages->find(code); it != spec.pages->end()) {
-            const PageSpec* page = &it->second;
+    if (plan.pages) {
+        if (const auto it = plan.pages->find(code); it != plan.pages->end()) {
+            const PagePlan* page = &it->second;
             if (!page->then.empty()) {
                 const std::size_t asked = detailAnswers_.next(number, code);
                 if (asked > 0) {
@@ -258,7 +258,7 @@ Reply TrackingService::detail(const std::string& code, const std::string& number
             }
             events = page->events;
         }
-    } else if (spec.detect || spec.detectRaw) {
+    } else if (plan.detect || plan.detectRaw) {
         events = demoEvents(number, name);
     } else if (const auto carrier = demoCarrierFor(number); carrier && carrier->code == code) {
         events = demoEvents(number, name);
@@ -286,19 +286,19 @@ Reply TrackingService::carrierList() const {
     return m.fault == Fault::InvalidUtf8 ? withInvalidBytes(reply) : reply;
 }
 
-Reply TrackingService::feed(const FeedSpec& spec, const std::string& defaultNotice) const {
-    const auto& m = spec.misbehaviour;
+Reply TrackingService::feed(const FeedPlan& plan, const std::string& defaultNotice) const {
+    const auto& m = plan.misbehaviour;
     if (auto failed = failedReply(m.fault)) {
         return *failed;
     }
     std::string body;
-    if (spec.raw) {
-        body = *spec.raw;
+    if (plan.raw) {
+        body = *plan.raw;
     } else {
         FeedValues values{defaultNotice, std::string(kNewestVersion),
                           siteAddress() + "/tutorial.html"};
-        const auto pick = [&spec](const char* key, std::optional<std::string>& value) {
-            if (const auto it = spec.values.find(key); it != spec.values.end()) {
+        const auto pick = [&plan](const char* key, std::optional<std::string>& value) {
+            if (const auto it = plan.values.find(key); it != plan.values.end()) {
                 value = it->second;
             }
         };

@@ -36,7 +36,7 @@ public:
     void stopHolding() { holds_.stop(); }
 
     // The answers for one waybill number: scenario entry, magic test number or demo.
-    NumberSpec numberSpec(const std::string& number) const;
+    NumberPlan numberPlan(const std::string& number) const;
 
 private:
     enum class Host { Main, Wechat, Mobile };
@@ -45,10 +45,10 @@ private:
     // POST /sim/hold?num=N and POST /sim/release?num=N.
     Reply holdControl(const Request& request, const std::string& path,
                       const std::optional<std::string>& number) const;
-    Reply detection(const std::string& number, const NumberSpec& spec) const;
-    Reply detail(const std::string& code, const std::string& number, const NumberSpec& spec) const;
+    Reply detection(const std::string& number, const NumberPlan& plan) const;
+    Reply detail(const std::string& code, const std::string& number, const NumberPlan& plan) const;
     Reply carrierList() const;
-    Reply feed(const FeedSpec& spec, const std::string& defaultNotice) const;
+    Reply feed(const FeedPlan& plan, const std::string& defaultNotice) const;
     std::string carrierName(const std::string& code) const;
     std::string siteAddress() const;
     bool servesHost(int port, Host host) const;
