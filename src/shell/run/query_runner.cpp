@@ -8,19 +8,20 @@ namespace tarnelo {
 
 namespace {
 
-// Forwards the engine's reports as signals of the worker (queued to the window thread).
-class SignalSink : public BatchSink {
+// Leaves the engine's progress and rows in the report box; the run's start and the carrier
+// list's failure go as signals of the worker (queued to the window thread).
+class ReportSink : public BatchSink {
 public:
-    explicit SignalSink(QueryWorker& worker) : worker_(worker) {}
+    ReportSink(QueryWorker& worker, RunReportBox& reports) : worker_(worker), reports_(reports) {}
 
     void runStarted(int numberCount) override {
         count_ = numberCount;
         emit worker_.runStarted(numberCount);
     }
     void numberStarted(int position, const std::string& number) override {
-        emit worker_.numberStarted(position, QString::fromStdString(number));
+        reports_.numberStarted({position, count_, QString::fromStdString(number)});
     }
-    void rowFinished(const ResultRow& row) override { emit worker_.rowFinished(row); }
+    void rowFinished(const ResultRow& row) override { reports_.rowFinished(row); }
     void runFinished(int numberCount) override {
         count_ = numberCount;
         finished_ = true;
@@ -34,6 +35,7 @@ public:
 
 private:
     QueryWorker& worker_;
+    RunReportBox& reports_;
     int count_ = 0;
     bool finished_ = false;
 };
@@ -41,7 +43,9 @@ private:
 }  // namespace
 
 void QueryWorker::run(const QString& waybillText, const RunOptions& options) {
-    SignalSink sink(*this);
+    // Whatever an earlier run left untaken is not this run's.
+    reports_.clear();
+    ReportSink sink(*this, reports_);
     try {
         BatchRun batch(config_, carriers_);
         batch.setJobs(options.jobs);
@@ -66,16 +70,13 @@ void QueryWorker::run(const QString& waybillText, const RunOptions& options) {
 }
 
 QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent) {
-    qRegisterMetaType<tarnelo::ResultRow>();
     qRegisterMetaType<tarnelo::RunOptions>();
     qRegisterMetaType<QList<tarnelo::CarrierChoice>>();
     thread_ = std::make_unique<WorkerThread>(QStringLiteral("query-worker"));
-    worker_ = new QueryWorker(std::move(config), cancel_);
+    worker_ = new QueryWorker(std::move(config), cancel_, reports_);
     thread_->adopt(worker_);
     connect(this, &QueryRunner::runRequested, worker_, &QueryWorker::run);
     connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
-    connect(worker_, &QueryWorker::numberStarted, this, &QueryRunner::numberStarted);
-    connect(worker_, &QueryWorker::rowFinished, this, &QueryRunner::rowFinished);
     connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
     connect(worker_, &QueryWorker::carriersLoaded, this,
             [this](const QList<CarrierChoice>& carriers) { carriers_ = carriers; });

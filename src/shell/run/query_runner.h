@@ -1,7 +1,9 @@
 #pragma once
-// Runs a batch query on a worker thread and hands its progress and finished rows back to
-// the thread that owns the runner, by queued signals. One run at a time; destroying the
-// runner cancels a run in progress and joins the thread.
+// Runs a batch query on a worker thread. The run's start and end reach the thread that owns
+// the runner by queued signals; its progress and finished rows wait in the runner until
+// that thread takes them (takeReports), so that a window showing them once a frame is not
+// woken for every row. One run at a time; destroying the runner cancels a run in progress
+// and joins the thread.
 
 #include <QObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include "engine/result_row.h"
 #include "engine/service_config.h"
 #include "shell/run/carrier_choice.h"
+#include "shell/run/run_reports.h"
 #include "shell/threads/worker_thread.h"
 
 namespace tarnelo {
@@ -25,7 +28,6 @@ struct RunOptions {
 
 }  // namespace tarnelo
 
-Q_DECLARE_METATYPE(tarnelo::ResultRow)
 Q_DECLARE_METATYPE(tarnelo::RunOptions)
 
 namespace tarnelo {
@@ -35,16 +37,14 @@ class QueryWorker : public QObject {
     Q_OBJECT
 
 public:
-    QueryWorker(ServiceConfig config, const std::atomic<bool>& cancel)
-        : config_(std::move(config)), cancel_(cancel) {}
+    QueryWorker(ServiceConfig config, const std::atomic<bool>& cancel, RunReportBox& reports)
+        : config_(std::move(config)), cancel_(cancel), reports_(reports) {}
 
 public slots:
     void run(const QString& waybillText, const tarnelo::RunOptions& options);
 
 signals:
     void runStarted(int numberCount);
-    void numberStarted(int position, const QString& number);
-    void rowFinished(const tarnelo::ResultRow& row);
     void carrierListFailed();
     // A copy of the loaded carrier list, sent after each run that has one.
     void carriersLoaded(const QList<tarnelo::CarrierChoice>& carriers);
@@ -56,6 +56,7 @@ signals:
 private:
     ServiceConfig config_;
     const std::atomic<bool>& cancel_;
+    RunReportBox& reports_;
     CarrierListCache carriers_;  // loaded once, kept for the program's life
     bool carriersSent_ = false;
 };
@@ -83,16 +84,17 @@ public:
     // Asks the run in progress to end: the request in flight gives up, no further number
     // starts, and runEnded follows as for any run.
     void stop();
-    // Stops the run in progress and waits for the worker thread to end; what it reported
-    // before it ended is still to be delivered (by the event loop, or at once with
-    // QCoreApplication::sendPostedEvents for this object). Nothing can run after this.
+    // Stops the run in progress and waits for the worker thread to end; its end is still to
+    // be delivered (by the event loop, or at once with QCoreApplication::sendPostedEvents
+    // for this object). Nothing can run after this.
     void stopAndWait();
+    // The rows finished and the number started since the last call; those of a run are all
+    // there by the time its runEnded is delivered.
+    RunReports takeReports() { return reports_.take(); }
 
 signals:
     // The number of waybill numbers the run goes through, before the first one starts.
     void runStarted(int numberCount);
-    void numberStarted(int position, const QString& number);
-    void rowFinished(const tarnelo::ResultRow& row);
     // The carrier list could not be loaded: rows of this run carry no carrier name.
     void carrierListFailed();
     void runEnded(int numberCount, bool stopped);
@@ -101,6 +103,7 @@ signals:
 
 private:
     std::atomic<bool> cancel_{false};
+    RunReportBox reports_;
     // Its deleter ends the thread after the run in progress and waits for it; the worker
     // is deleted on the thread as it ends.
     std::unique_ptr<WorkerThread> thread_;

@@ -230,8 +230,8 @@ MainWindow::~MainWindow() {
     // at start-up, whose result dies with the window).
     waybillSaver_->finish();
     // The worker thread is cancelled and joined before anything it reports to goes away.
-    // A run still going is kept as a stopped run is: the rows it sent are delivered now
-    // (they wait in this thread's queue) and its end saves them.
+    // A run still going is kept as a stopped run is: its end, waiting in this thread's
+    // queue, is delivered now and saves the rows it finished.
     closing_ = true;
     const bool running = runner_->isRunning();
     runner_->stopAndWait();
@@ -282,8 +282,6 @@ void MainWindow::connectControls() {
     });
 
     connect(runner_, &QueryRunner::runStarted, this, &MainWindow::onRunStarted);
-    connect(runner_, &QueryRunner::numberStarted, this, &MainWindow::onNumberStarted);
-    connect(runner_, &QueryRunner::rowFinished, this, &MainWindow::onRowFinished);
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
     connect(runner_, &QueryRunner::carrierListFailed, this, [this] { carrierListFailed_ = true; });
 
@@ -457,7 +455,6 @@ void MainWindow::startQuery() {
         runLabels_.push_back(std::move(line.label));
     }
     expectedRowCount_ = static_cast<int>(list.size());
-    runNumberCount_ = expectedRowCount_;
     runNumbers_ = list;
     runRows_.start(std::move(list), std::move(carried), previousResults_);
     stopRequested_ = false;
@@ -506,22 +503,27 @@ void MainWindow::endRefusedQuery() {
     ui_.waybillBox->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::onRunStarted(int numberCount) {
-    runNumberCount_ = numberCount;
+void MainWindow::onRunStarted(int /*numberCount*/) {
     carrierListFailed_ = false;
 }
 
-void MainWindow::onNumberStarted(int position, const QString& number) {
-    // Shown with the rows of the same frame, in one repaint; only the last number of a
-    // frame shows, so its text is made then.
-    pendingProgress_ = PendingProgress{position, number};
-}
-
-void MainWindow::onRowFinished(const ResultRow& row) {
-    pendingRows_.push_back(row);
+void MainWindow::takeRunReports() {
+    RunReports reports = runner_->takeReports();
+    if (pendingRows_.empty()) {
+        pendingRows_ = std::move(reports.rows);
+    } else {
+        std::move(reports.rows.begin(), reports.rows.end(), std::back_inserter(pendingRows_));
+    }
+    // Only the last number of a frame shows, so its text is made then.
+    if (reports.progress) {
+        pendingProgress_ = std::move(reports.progress);
+    }
 }
 
 void MainWindow::showFrame() {
+    // The run's rows and progress are taken here, once a frame, rather than as they come:
+    // the window thread wakes for the frame anyway.
+    takeRunReports();
     // Every added batch makes Qt's view lay out and repaint the whole list, rows in sight
     // or not. Rows that would land below the visible ones change nothing in sight but the
     // scroll bar and the counts, so they are added once a second; rows in sight, at every
@@ -550,8 +552,8 @@ bool MainWindow::rowsWouldLandOutOfSight() const {
 
 void MainWindow::showPendingProgress() {
     if (pendingProgress_) {
-        ui_.statusLabel->setText(
-            runProgressText(pendingProgress_->position, runNumberCount_, pendingProgress_->number));
+        ui_.statusLabel->setText(runProgressText(
+            pendingProgress_->position, pendingProgress_->numberCount, pendingProgress_->number));
         pendingProgress_.reset();
     }
 }
@@ -590,6 +592,7 @@ void MainWindow::onRunEnded(int numberCount, bool stopped) {
     // Whether the run went through its list is the engine's word: a stop asked for after
     // the last row stops nothing.
     stopRequested_ = false;
+    takeRunReports();
     if (closing_) {
         keepRowsOfClosingRun(stopped);
         return;

@@ -22,6 +22,7 @@
 #include "shell/automation/window_automation.h"
 #include "shell/list_file/waybill_box_filler.h"
 #include "shell/list_file/waybill_list_saver.h"
+#include "shell/run/run_reports.h"
 #include "shell/tray/tray_controller.h"
 #include "shell/window/edge_auto_hide.h"
 #include "shell/window/main_window_ui.h"
@@ -130,8 +131,8 @@ private:
     void setRunControls(bool running);
     void endRefusedQuery();
     void onRunStarted(int numberCount);
-    void onNumberStarted(int position, const QString& number);
-    void onRowFinished(const ResultRow& row);
+    // Takes what the run reported since the last look into pendingRows_ and pendingProgress_.
+    void takeRunReports();
     // At each frame of the progress animation: the progress text, and the rows that arrived
     // since the last frame (those that would land out of sight wait up to a second).
     void showFrame();
@@ -198,21 +199,15 @@ private:
     // The number of waybill numbers of the current or last run; the auto-query scheduler
     // compares it with the row count of 超级列表框1 and sets it back to 0.
     int expectedRowCount_ = 0;
-    // The run in progress: its number count, and whether the user asked it to stop (the
-    // engine says whether it did).
-    int runNumberCount_ = 0;
+    // Whether the user asked the run in progress to stop (the engine says whether it did).
     bool stopRequested_ = false;
     bool closing_ = false;            // the window is going away: a run's end only keeps its rows
     bool carrierListFailed_ = false;  // this run's rows carry no carrier name
-    // Rows and progress that arrived since the last animation frame; shown with the next
-    // one (addPendingRows).
+    // Rows and progress taken from the run and not shown yet; shown with the next animation
+    // frame (addPendingRows).
     std::vector<ResultRow> pendingRows_;
     QElapsedTimer outOfSightRowsAdded_;  // when rows were last added below the visible ones
-    struct PendingProgress {
-        int position = 0;
-        QString number;
-    };
-    std::optional<PendingProgress> pendingProgress_;  // the number a run asks about now
+    std::optional<RunReports::Progress> pendingProgress_;  // the number a run asks about now
     // The two results lists and which one the user sees; every list command, the history
     // tip and the export act on the shown one.
     std::unique_ptr<ResultsLists> lists_;
