@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -64,13 +65,14 @@ private:
     std::function<void()> onPaint_;
 };
 
-// With WINDOW_MEASURE_SLOW=1, names every event that kept the window thread busy for
-// more than 20 ms: where a long gap comes from.
+// With WINDOW_MEASURE_SLOW=MS, names every event that kept the window thread busy for
+// more than MS ms (20 when not a number): where a long gap comes from.
 class TimingApplication : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        if (!report_ && !countPaints_) {
+        // Only the window thread's events: the workers' threads deliver theirs here too.
+        if ((!report_ && !countPaints_ && !countEvents_) || QThread::currentThread() != thread()) {
             return QApplication::notify(receiver, event);
         }
         const int type = event->type();
@@ -83,24 +85,40 @@ public:
                               .arg(area.width())
                               .arg(area.height());
         }
+        // Named before delivery: the receiver may be gone after it.
+        const QString eventName =
+            countEvents_ && depth_ == 0
+                ? QStringLiteral("event %1 to %2")
+                      .arg(type)
+                      .arg(QString::fromLatin1(receiver->metaObject()->className()))
+                : QString();
         QElapsedTimer timer;
         timer.start();
+        ++depth_;
         const bool handled = QApplication::notify(receiver, event);
+        --depth_;
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        if (!eventName.isEmpty()) {
+            PaintCount& count = events_[eventName];
+            ++count.times;
+            count.ms += ms;
+        }
         if (!paintedArea.isEmpty()) {
             PaintCount& count = paints_[paintedArea];
             ++count.times;
             count.ms += ms;
         }
-        if (report_ && ms > 20) {
+        if (report_ && ms > slowMs_) {
             std::printf("  slow event: %.1f ms, type %d, to %s \"%s\"\n", ms, type,
                         receiver->metaObject()->className(), qPrintable(receiver->objectName()));
         }
         return handled;
     }
-    // Prints, most costly first, which widgets were painted over which area and how often.
+    // Prints, most costly first, which widgets were painted over which area and how often,
+    // then which events the event loop delivered.
     void printPaints() const {
         std::vector<std::pair<QString, PaintCount>> sorted(paints_.begin(), paints_.end());
+        sorted.insert(sorted.end(), events_.begin(), events_.end());
         std::sort(sorted.begin(), sorted.end(),
                   [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
         for (const auto& [area, count] : sorted) {
@@ -108,11 +126,20 @@ public:
                         qPrintable(area));
         }
     }
-    void clearPaints() { paints_.clear(); }
+    void clearPaints() {
+        paints_.clear();
+        events_.clear();
+    }
 
     bool report_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_SLOW");
+    double slowMs_ = qEnvironmentVariableIntValue("WINDOW_MEASURE_SLOW") > 1
+                         ? qEnvironmentVariableIntValue("WINDOW_MEASURE_SLOW")
+                         : 20;
     // With WINDOW_MEASURE_PAINTS=1, counts the paint events of the run: what is repainted.
     bool countPaints_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_PAINTS");
+    // With WINDOW_MEASURE_EVENTS=1, also counts the events the event loop delivered (those
+    // sent from inside them are counted with them): what woke the window thread.
+    bool countEvents_ = qEnvironmentVariableIsSet("WINDOW_MEASURE_EVENTS");
 
 private:
     struct PaintCount {
@@ -120,6 +147,8 @@ private:
         double ms = 0;
     };
     std::map<QString, PaintCount> paints_;
+    std::map<QString, PaintCount> events_;
+    int depth_ = 0;
 };
 
 // One fresh start: prints the milliseconds from main() to the window's first paint.
@@ -320,6 +349,7 @@ RunCost measureRun(int numbers, int latencyMs, RunFigures figures) {
             "window-thread CPU per row, the next run in the same window: %.2f ms (target: <= "
             "0.5 ms; %d rows, %.0f ms, %.0f ms of CPU)\n",
             next.cpuMs / std::max(next.rows, 1), next.rows, next.runMs, next.cpuMs);
+        app->printPaints();
         return first;
     }
 
