@@ -57,13 +57,9 @@ std::uint32_t randomBits() {
 }  // namespace
 
 fs::path unusedTemporaryPath(const fs::path& file) {
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about a literal
-    // followed by operator+ on a temporary string.
-    std::u8string prefix = u8".";
-    prefix += shortenedName(file.filename().u8string());
-    prefix += kMark;
-    prefix += fs::path(std::to_string(currentProcessId())).u8string();
-    prefix += u8"-";
+    const std::u8string prefix = u8"." + shortenedName(file.filename().u8string()) +
+                                 std::u8string(kMark) +
+                                 fs::path(std::to_string(currentProcessId())).u8string() + u8"-";
     for (;;) {
         std::u8string name = prefix;
         for (std::uint32_t bits = randomBits(), k = 0; k < kRandomDigits; ++k, bits >>= 4) {

@@ -185,8 +185,7 @@ Shipment drawShipment(std::string_view number) {
         }
     }
     s.courier = d.pick(kCouriers.size());
-    s.phone = "1";  // appended, not "1" + ...: GCC 12 at -O3 warns falsely (-Wrestrict)
-    s.phone += std::to_string(3 + d.pick(7));
+    s.phone = "1" + std::to_string(3 + d.pick(7));
     for (int i = 0; i < 9; ++i) {
         s.phone += static_cast<char>('0' + d.pick(10));
     }
