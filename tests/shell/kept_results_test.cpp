@@ -190,6 +190,22 @@ private slots:
         }
     }
 
+    // An automatic run that leaves numbers out counts, as it goes, only those it asks about.
+    void automaticRunCountsTheNumbersItAsksAbout() {
+        auto window = makeWindow();
+        window->findChild<QSpinBox*>(QStringLiteral("编辑框_跳过分钟"))->setValue(0);
+        testing::runQuery(*window, "SIGNED1\nDELIVER1\nNOSUCH");
+
+        testing::HeldNumber held(*sim_, QStringLiteral("NOSUCH"));
+        QVERIFY(held.isHeld());
+        QSignalSpy finished(window.get(), &MainWindow::queryFinished);
+        window->startAutomaticQuery();  // SIGNED1 is left out
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(*window), QStringLiteral("正在查询 2/2：NOSUCH"),
+                                  10000);
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+    }
+
     // A run that cannot reach the service keeps every parcel's last good answer, grey and
     // marked old, also after a restart; a parcel never answered stays a plain failure. The
     // answer after the failure is compared with the one before it: new, and told.
