@@ -67,7 +67,7 @@ namespace {
 
 constexpr int kReminderSlideMs = 2;
 // Rows that land below the visible ones are added this often during a run (see showFrame).
-constexpr qint64 kOutOfSightRowsEveryMs = 1000;
+constexpr qint64 kOutOfSightRowsEveryMs = 2000;
 // A list file larger than this is read on a worker and put into the box in slices after
 // start-up (a few thousand lines load at once in well under a frame).
 constexpr qint64 kWaybillListReadInBackgroundBytes = 256 * 1024;
@@ -526,7 +526,7 @@ void MainWindow::showFrame() {
     takeRunReports();
     // Every added batch makes Qt's view lay out and repaint the whole list, rows in sight
     // or not. Rows that would land below the visible ones change nothing in sight but the
-    // scroll bar and the counts, so they are added once a second; rows in sight, at every
+    // scroll bar and the counts, so they are added every two seconds; rows in sight, at every
     // frame.
     const bool outOfSight = rowsWouldLandOutOfSight();
     if (outOfSight && !pendingRows_.empty() && outOfSightRowsAdded_.isValid() &&

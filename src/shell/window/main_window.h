@@ -134,7 +134,7 @@ private:
     // Takes what the run reported since the last look into pendingRows_ and pendingProgress_.
     void takeRunReports();
     // At each frame of the progress animation: the progress text, and the rows that arrived
-    // since the last frame (those that would land out of sight wait up to a second).
+    // since the last frame (those that would land out of sight wait up to two seconds).
     void showFrame();
     bool rowsWouldLandOutOfSight() const;
     void showPendingProgress();
