@@ -65,6 +65,18 @@ private:
     std::function<void()> onPaint_;
 };
 
+// CPU time the calling thread has used, in ms: how busy the window thread really was,
+// apart from waiting for a core on a loaded machine.
+double threadCpuMs() {
+#ifdef CLOCK_THREAD_CPUTIME_ID
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
 // With WINDOW_MEASURE_SLOW=MS, names every event that kept the window thread busy for
 // more than MS ms (20 when not a number): where a long gap comes from.
 class TimingApplication : public QApplication {
@@ -92,6 +104,14 @@ public:
                       .arg(type)
                       .arg(QString::fromLatin1(receiver->metaObject()->className()))
                 : QString();
+        // Named before delivery: the receiver may be gone after it.
+        const QString slowName =
+            report_ ? QStringLiteral("type %1, to %2 \"%3\"")
+                          .arg(type)
+                          .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                               receiver->objectName())
+                    : QString();
+        const double cpuBefore = report_ ? threadCpuMs() : 0;
         QElapsedTimer timer;
         timer.start();
         ++depth_;
@@ -109,8 +129,8 @@ public:
             count.ms += ms;
         }
         if (report_ && ms > slowMs_) {
-            std::printf("  slow event: %.1f ms, type %d, to %s \"%s\"\n", ms, type,
-                        receiver->metaObject()->className(), qPrintable(receiver->objectName()));
+            std::printf("  slow event: %.1f ms (%.1f ms of the thread's CPU), %s\n", ms,
+                        threadCpuMs() - cpuBefore, qPrintable(slowName));
         }
         return handled;
     }
@@ -170,18 +190,6 @@ int measureOneStartUp(int argc, char* argv[], QElapsedTimer sinceMain) {
     window.startUp();
     window.show();
     return app.exec();
-}
-
-// CPU time the calling thread has used, in ms: how busy the window thread really was,
-// apart from waiting for a core on a loaded machine.
-double threadCpuMs() {
-#ifdef CLOCK_THREAD_CPUTIME_ID
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-#else
-    return 0;
-#endif
 }
 
 double median(std::vector<double> values) {

@@ -11,8 +11,10 @@
 // - results by a queued call bound to a receiver: a task's result reaches the receiver's
 //   thread through a queued connection, which Qt removes when the receiver is destroyed,
 //   so the callback dies with its owner and never touches a widget from the worker;
-// - a QObject worker that reports as it goes (the batch run's rows) is moved onto the
-//   lane and talks by signals; it is deleted on the lane when the thread ends.
+// - a QObject worker that works for long (the batch run) is moved onto the lane and
+//   talks by signals; it is deleted on the lane when the thread ends. What it reports
+//   often (the run's rows) it may leave in a locked box of its owner instead, for the
+//   window to take at its own pace (see run/run_reports.h).
 // Tasks must not throw (as with any slot); catch inside and return what went wrong.
 
 #include <QObject>
