@@ -514,7 +514,7 @@ void MainWindow::takeRunReports() {
     } else {
         std::move(reports.rows.begin(), reports.rows.end(), std::back_inserter(pendingRows_));
     }
-    // Only the last number of a frame shows, so its text is made then.
+    // Only the last number started shows; its text is made when it is shown.
     if (reports.progress) {
         pendingProgress_ = std::move(reports.progress);
     }
