@@ -8,16 +8,13 @@ namespace tarnelo {
 
 namespace {
 
-// Leaves the engine's progress and rows in the report box; the run's start and the carrier
-// list's failure go as signals of the worker (queued to the window thread).
+// Leaves the engine's progress and rows in the report box; the carrier list's failure goes
+// as a signal of the worker (queued to the window thread).
 class ReportSink : public BatchSink {
 public:
     ReportSink(QueryWorker& worker, RunReportBox& reports) : worker_(worker), reports_(reports) {}
 
-    void runStarted(int numberCount) override {
-        count_ = numberCount;
-        emit worker_.runStarted(numberCount);
-    }
+    void runStarted(int numberCount) override { count_ = numberCount; }
     void numberStarted(int position, const std::string& number) override {
         reports_.numberStarted({position, count_, QString::fromStdString(number)});
     }
@@ -76,7 +73,6 @@ QueryRunner::QueryRunner(ServiceConfig config, QObject* parent) : QObject(parent
     worker_ = new QueryWorker(std::move(config), cancel_, reports_);
     thread_->adopt(worker_);
     connect(this, &QueryRunner::runRequested, worker_, &QueryWorker::run);
-    connect(worker_, &QueryWorker::runStarted, this, &QueryRunner::runStarted);
     connect(worker_, &QueryWorker::carrierListFailed, this, &QueryRunner::carrierListFailed);
     connect(worker_, &QueryWorker::carriersLoaded, this,
             [this](const QList<CarrierChoice>& carriers) { carriers_ = carriers; });

@@ -1,9 +1,9 @@
 #pragma once
-// Runs a batch query on a worker thread. The run's start and end reach the thread that owns
-// the runner by queued signals; its progress and finished rows wait in the runner until
-// that thread takes them (takeReports), so that a window showing them once a frame is not
-// woken for every row. One run at a time; destroying the runner cancels a run in progress
-// and joins the thread.
+// Runs a batch query on a worker thread. The run's end and a carrier list that failed to
+// load reach the thread that owns the runner by queued signals; its progress and finished rows wait
+// in the runner until that thread takes them (takeReports), so that a window showing them once a
+// frame is not woken for every row. One run at a time; destroying the runner cancels a run in
+// progress and joins the thread.
 
 #include <QObject>
 #include <QString>
@@ -44,7 +44,6 @@ public slots:
     void run(const QString& waybillText, const tarnelo::RunOptions& options);
 
 signals:
-    void runStarted(int numberCount);
     void carrierListFailed();
     // A copy of the loaded carrier list, sent after each run that has one.
     void carriersLoaded(const QList<tarnelo::CarrierChoice>& carriers);
@@ -93,8 +92,6 @@ public:
     RunReports takeReports() { return reports_.take(); }
 
 signals:
-    // The number of waybill numbers the run goes through, before the first one starts.
-    void runStarted(int numberCount);
     // The carrier list could not be loaded: rows of this run carry no carrier name.
     void carrierListFailed();
     void runEnded(int numberCount, bool stopped);

@@ -281,7 +281,6 @@ void MainWindow::connectControls() {
         }
     });
 
-    connect(runner_, &QueryRunner::runStarted, this, &MainWindow::onRunStarted);
     connect(runner_, &QueryRunner::runEnded, this, &MainWindow::onRunEnded);
     connect(runner_, &QueryRunner::carrierListFailed, this, [this] { carrierListFailed_ = true; });
 
@@ -458,6 +457,7 @@ void MainWindow::startQuery() {
     runNumbers_ = list;
     runRows_.start(std::move(list), std::move(carried), previousResults_);
     stopRequested_ = false;
+    carrierListFailed_ = false;
     pendingRows_.clear();
     pendingProgress_.reset();
     tray_->setBlinking(true);
@@ -501,10 +501,6 @@ void MainWindow::endRefusedQuery() {
     animation_->stop();
     automation_->scheduler().queryRefused();
     ui_.waybillBox->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::onRunStarted(int /*numberCount*/) {
-    carrierListFailed_ = false;
 }
 
 void MainWindow::takeRunReports() {

@@ -130,7 +130,6 @@ private:
     void showListForFilter();
     void setRunControls(bool running);
     void endRefusedQuery();
-    void onRunStarted(int numberCount);
     // Takes what the run reported since the last look into pendingRows_ and pendingProgress_.
     void takeRunReports();
     // At each frame of the progress animation: the progress text, and the rows that arrived
